@@ -1,0 +1,55 @@
+# Front door. `make demo` and `make test` are all a fresh Debian 12 machine needs.
+BUILD    ?= build
+NATIVE   := $(BUILD)/native
+WIN      := $(BUILD)/win
+JOBS     ?= $(shell nproc)
+SOURCE   ?= serial
+CTEST    := ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+.PHONY: all deps configure native win test test-native test-win demo settings fuzz bench clean install screenshots
+
+all: deps native win
+
+deps:
+	@tools/install-deps.sh
+
+$(NATIVE)/build.ninja:
+	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+$(WIN)/build.ninja:
+	cmake -S . -B $(WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+
+configure: $(NATIVE)/build.ninja $(WIN)/build.ninja
+
+native: $(NATIVE)/build.ninja
+	cmake --build $(NATIVE) -j $(JOBS)
+
+win: $(WIN)/build.ninja
+	cmake --build $(WIN) -j $(JOBS)
+
+test: deps native win
+	cd $(NATIVE) && $(CTEST)
+	cd $(WIN) && $(CTEST)
+
+test-native: native
+	cd $(NATIVE) && $(CTEST)
+
+test-win: win
+	cd $(WIN) && $(CTEST)
+
+demo: deps win
+	tools/demo.sh $(WIN) $(SOURCE)
+
+settings: deps win
+	tools/run-settings.sh $(WIN)
+
+fuzz: deps native
+	tools/run-fuzzers.sh $(NATIVE) 60
+
+bench: deps native
+	tools/run-benchmarks.sh $(NATIVE)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,35 @@
+#pragma once
+// The six launch settings of a run and their two formats: the launch arguments on the
+// command line and the setting lines of "settings.ini".
+#include <cstdio>
+#include <string_view>
+
+struct LaunchSettings {
+    wchar_t gpsPort[10] = L"API";  // "API": the GPS driver; otherwise a serial device name such as "COM1:"
+    wchar_t mapType[2] = L"n";
+    bool liteMap = false;
+    bool bluetooth = false;
+    bool coordinatesOnly = false;
+    bool verifyGpsData = true;
+};
+
+// Overwrites the settings that the launch arguments give (six values separated by single
+// spaces); every space counts, so "" between two spaces is an empty argument.
+void ReadLaunchArguments(LaunchSettings& settings, std::wstring_view commandLine);
+
+// True for a setting line of "settings.ini": its first character is not '#', '\n' or '\r'.
+bool IsSettingLine(const wchar_t* line);
+
+// Calls apply(context, number, line) for every setting line of the open text file, numbered
+// from 1, reading at most 71 characters per read like the device's 72-character buffer.
+using SettingLineSink = void (*)(void* context, int number, wchar_t* line);
+void ReadSettingLines(std::FILE* file, SettingLineSink apply, void* context);
+
+// Applies setting line `number` (1 to 6; others are ignored) as Gondrel reads it.
+void ApplySettingLine(LaunchSettings& settings, int number, wchar_t* line);
+
+// Reads all setting lines of the open "settings.ini" into the settings.
+void ReadSettingsFile(LaunchSettings& settings, std::FILE* file);
+
+// Removes trailing spaces, carriage returns and line feeds in place; returns `text`.
+wchar_t* TrimTrailingBlanks(wchar_t* text);

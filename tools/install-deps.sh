@@ -1,0 +1,22 @@
+#!/bin/sh
+# Installs the Debian packages that building, testing and the demo need, and only those
+# that are missing. Works as root (CI) or through sudo.
+set -eu
+packages="cmake ninja-build make g++ clang libclang-rt-14-dev googletest libgtest-dev
+libbenchmark-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+wine64 gpsd gpsd-clients socat python3 xvfb xauth x11-utils xclip imagemagick"
+missing=""
+for p in $packages; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing="$missing $p"
+done
+if [ -z "$missing" ]; then
+  echo "deps: everything is installed"
+  exit 0
+fi
+echo "deps: installing$missing"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+# gpsd's package starts a system daemon on port 2947; tests run their own on other ports.
+$sudo apt-get install -y -q $missing
