@@ -44,7 +44,7 @@ struct GPS_POSITION {
     uint32_t rgdwSatellitePrn[GPS_MAX_SATELLITES];  // satellites in view
     uint32_t rgdwSatelliteSnr[GPS_MAX_SATELLITES];  // dB-Hz, 0 when unknown
     uint8_t rgbSatelliteUsed[GPS_MAX_SATELLITES];   // 1 when used in the fix
-    uint8_t reserved[108];
+    uint8_t reserved[148];
 };
 static_assert(sizeof(GPS_POSITION) == 344, "version 1 of the position record is 344 bytes");
 
