@@ -2,6 +2,7 @@
 // The six launch settings of a run and their two formats: the launch arguments on the
 // command line and the setting lines of "settings.ini".
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 struct LaunchSettings {
@@ -14,7 +15,8 @@ struct LaunchSettings {
 };
 
 // Overwrites the settings that the launch arguments give (six values separated by single
-// spaces); every space counts, so "" between two spaces is an empty argument.
+// spaces); every space counts, so "" between two spaces is an empty argument. Argument 1
+// always replaces gpsPort, cut to its first 9 characters like a port line.
 void ReadLaunchArguments(LaunchSettings& settings, std::wstring_view commandLine);
 
 // True for a setting line of "settings.ini": its first character is not '#', '\n' or '\r'.
@@ -25,7 +27,9 @@ bool IsSettingLine(const wchar_t* line);
 using SettingLineSink = void (*)(void* context, int number, wchar_t* line);
 void ReadSettingLines(std::FILE* file, SettingLineSink apply, void* context);
 
-// Applies setting line `number` (1 to 6; others are ignored) as Gondrel reads it.
+// Applies setting line `number` (1 to 6; others are ignored) as Gondrel reads it: the
+// port cut to 9 characters and then trimmed, the map type's first character, the flags
+// on for a first character "1". The line itself is left as it is.
 void ApplySettingLine(LaunchSettings& settings, int number, wchar_t* line);
 
 // Reads all setting lines of the open "settings.ini" into the settings.
@@ -33,3 +37,7 @@ void ReadSettingsFile(LaunchSettings& settings, std::FILE* file);
 
 // Removes trailing spaces, carriage returns and line feeds in place; returns `text`.
 wchar_t* TrimTrailingBlanks(wchar_t* text);
+
+// `modulePath` with everything after its last backslash replaced by `fileName` (a path
+// without a backslash is replaced whole): "settings.ini" or "Gondrel.exe" beside a program.
+std::wstring SiblingPath(std::wstring_view modulePath, std::wstring_view fileName);

@@ -2,6 +2,7 @@
 // What the settings editor reads and writes, as pure functions of the values its window
 // shows: the setting lines it loads, the pieces of "settings.ini" and of a shortcut file.
 #include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ EditorValues EditorDefaults();
 // Normal), the flags on for a first character "1".
 void ApplyEditorSettingLine(EditorValues& values, int number, wchar_t* line);
 
+// Reads all setting lines of the open "settings.ini" into `values` with the line rules and
+// the 72-character line buffer of Gondrel's reader. Start from EditorValues{} (the window
+// template) when the file opened, and use EditorDefaults() when it did not.
+void ReadEditorSettingsFile(EditorValues& values, std::FILE* file);
+
 // The map type letter rule: no selection or 0 "n", 1 "s", 2 "h", 3 "p".
 wchar_t MapTypeLetter(int mapTypeIndex);
 
@@ -43,8 +49,9 @@ std::wstring ShortcutTargetPath(std::wstring_view modulePath);
 // launch arguments; no line end. The port is cut to its first 259 characters.
 std::vector<std::wstring> ShortcutFilePieces(std::wstring_view targetPath, const EditorValues& values);
 
-// Why a GPS port cannot be saved, or None: empty or beginning with '#' (the line would be
-// skipped at the next load), or, for a shortcut, containing a space.
+// Why a GPS port cannot be saved, or None: empty, beginning with '#' or holding a line
+// break (the line would be skipped or split at the next load), or, for a shortcut,
+// containing a space (it would end the first launch argument).
 enum class PortProblem { None, EmptyOrComment, ContainsSpace };
 PortProblem CheckPortForSettingsFile(std::wstring_view gpsPort);
 PortProblem CheckPortForShortcut(std::wstring_view gpsPort);
