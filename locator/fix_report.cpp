@@ -61,16 +61,17 @@ void Append(TextArea& text, std::wstring_view piece)
 void AppendDecimalDegrees(TextArea& text, double degrees)
 {
     wchar_t number[16];
-    FormatInto(number, L"%3.6f", degrees);
+    FormatInto(number, L"%3.6f", degrees + 0.0);  // + 0.0: -0.0 is no south, so no minus sign
     Append(text, number);
 }
 
-// The text of a fixed-size field up to its terminator, never beyond the field.
+// The text of a fixed-size field up to its terminator, at most N - 1 characters even when
+// the terminator is missing, so nothing is read past the field.
 template <std::size_t N>
 std::wstring_view FieldText(const wchar_t (&field)[N])
 {
     std::size_t length = 0;
-    while (length < N && field[length] != L'\0') {
+    while (length + 1 < N && field[length] != L'\0') {
         ++length;
     }
     return std::wstring_view(field, length);
