@@ -1,0 +1,242 @@
+// gpsapi.dll as a program loads it, against a scripted gpsd on a loopback socket of the
+// test's own: opening, polling, losing gpsd and getting it back.
+#include <winsock2.h>
+#include <windows.h>
+#include <ws2tcpip.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gpsapi/gpsapi.h"
+
+namespace {
+
+constexpr DWORD kPatienceMs = 10000;  // generous: Wine on a busy machine
+constexpr uint32_t kPosition = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
+constexpr char kWatch[] = "?WATCH={\"enable\":true,\"json\":true};";
+
+struct Driver {
+    HMODULE module = nullptr;
+    GpsOpenDeviceFunction open = nullptr;
+    GpsGetPositionFunction get = nullptr;
+    GpsCloseDeviceFunction close = nullptr;
+};
+
+template <typename Function>
+Function Resolve(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// Loaded once, by name, the way Gondrel loads it: the test sits beside it in bin/.
+Driver& Dll() {
+    static Driver driver = [] {
+        Driver d;
+        d.module = LoadLibraryW(L"gpsapi.dll");
+        if (d.module) {
+            d.open = Resolve<GpsOpenDeviceFunction>(d.module, "GPSOpenDevice");
+            d.get = Resolve<GpsGetPositionFunction>(d.module, "GPSGetPosition");
+            d.close = Resolve<GpsCloseDeviceFunction>(d.module, "GPSCloseDevice");
+        }
+        return d;
+    }();
+    return driver;
+}
+
+GPS_POSITION EmptyRecord() {
+    GPS_POSITION position;
+    ZeroMemory(&position, sizeof position);
+    position.dwVersion = GPS_VERSION_1;
+    position.dwSize = sizeof position;
+    return position;
+}
+
+// A listening loopback socket that plays gpsd, one connection at a time.
+struct FakeGpsd {
+    SOCKET listener = INVALID_SOCKET;
+    SOCKET client = INVALID_SOCKET;
+    unsigned short port = 0;
+
+    // Listens on port, or on a free one for 0.
+    bool Listen(unsigned short wanted) {
+        listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (listener == INVALID_SOCKET) return false;
+        BOOL reuse = TRUE;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof reuse);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(wanted);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+        if (listen(listener, 4) != 0) return false;
+        int length = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        return true;
+    }
+
+    std::wstring Address() const { return L"127.0.0.1:" + std::to_wstring(port); }
+
+    // Waits for the driver to connect and to send its first line.
+    std::string Accept() {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(listener, &ready);
+        timeval patience{kPatienceMs / 1000, 0};
+        if (select(0, &ready, nullptr, nullptr, &patience) != 1) return "(no connection)";
+        client = accept(listener, nullptr, nullptr);
+        DWORD timeout = kPatienceMs;
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+        std::string line;
+        char c;
+        while (recv(client, &c, 1, 0) == 1 && c != '\n') line += c;
+        return line;
+    }
+
+    void Send(const std::string& text) const { send(client, text.data(), static_cast<int>(text.size()), 0); }
+
+    void HangUp() {
+        closesocket(client);
+        client = INVALID_SOCKET;
+    }
+
+    void StopListening() {
+        closesocket(listener);
+        listener = INVALID_SOCKET;
+    }
+
+    ~FakeGpsd() {
+        if (client != INVALID_SOCKET) closesocket(client);
+        if (listener != INVALID_SOCKET) closesocket(listener);
+    }
+};
+
+std::string Tpv(double latitude, double longitude) {
+    return "{\"class\":\"TPV\",\"device\":\"/dev/pts/1\",\"mode\":3,\"time\":\"2005-06-08T10:34:48.283Z\",\"lat\":" +
+           std::to_string(latitude) + ",\"lon\":" + std::to_string(longitude) + ",\"altMSL\":12.5}\r\n";
+}
+
+// Polls until the valid bits include (or, with wantSet false, lack) the position.
+bool PollUntil(void* device, GPS_POSITION& position, uint32_t maximumAgeMs, bool wantSet) {
+    ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+    do {
+        Dll().get(device, &position, maximumAgeMs, 0);
+        if (((position.dwValidFields & kPosition) == kPosition) == wantSet) return true;
+        Sleep(20);
+    } while (GetTickCount64() < deadline);
+    return false;
+}
+
+class GpsapiDll : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(Dll().open && Dll().get && Dll().close) << "gpsapi.dll and its three functions by name";
+        ASSERT_TRUE(gpsd.Listen(0));
+        SetEnvironmentVariableW(L"GONDREL_GPSD", gpsd.Address().c_str());
+    }
+
+    FakeGpsd gpsd;
+};
+
+TEST_F(GpsapiDll, ReportsWhatGpsdSends) {
+    HANDLE newLocation = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE stateChange = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    void* device = Dll().open(newLocation, stateChange, nullptr, 0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(gpsd.Accept(), kWatch);
+    EXPECT_EQ(WaitForSingleObject(stateChange, kPatienceMs), WAIT_OBJECT_0) << "connected";
+
+    GPS_POSITION position = EmptyRecord();
+    EXPECT_EQ(Dll().get(device, &position, 2000, 0), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(position.dwValidFields, 0u) << "nothing before the first report";
+
+    // gpsd's greeting, garbage and an over-long line must not get in the way.
+    gpsd.Send("{\"class\":\"VERSION\",\"release\":\"3.22\"}\r\n\x01\x02{{{\r\n" + std::string(20000, '[') + "\r\n");
+    gpsd.Send(Tpv(-45.5, 167.25));
+    ASSERT_EQ(WaitForSingleObject(newLocation, kPatienceMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(PollUntil(device, position, 2000, true));
+    EXPECT_DOUBLE_EQ(position.dblLatitude, -45.5);
+    EXPECT_DOUBLE_EQ(position.dblLongitude, 167.25);
+    EXPECT_DOUBLE_EQ(position.dblAltitude, 12.5);
+    EXPECT_TRUE(position.dwValidFields & GPS_VALID_UTC_TIME);
+
+    // The age runs in milliseconds from arrival: soon too old for 1 ms, not for a minute.
+    EXPECT_TRUE(PollUntil(device, position, 1, false));
+    EXPECT_EQ(Dll().get(device, &position, 60000, 0), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(position.dwValidFields & kPosition, kPosition);
+
+    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+    CloseHandle(newLocation);
+    CloseHandle(stateChange);
+}
+
+TEST_F(GpsapiDll, NothingValidWhileGpsdIsAwayThenReconnects) {
+    void* device = Dll().open(nullptr, nullptr, nullptr, 0);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(gpsd.Accept(), kWatch);
+    gpsd.Send(Tpv(53.9, 27.6));
+    GPS_POSITION position = EmptyRecord();
+    ASSERT_TRUE(PollUntil(device, position, 60000, true));
+
+    // gpsd goes away entirely: even a minute's age must not keep the old fix.
+    unsigned short port = gpsd.port;
+    gpsd.HangUp();
+    gpsd.StopListening();
+    EXPECT_TRUE(PollUntil(device, position, 60000, false));
+
+    // It comes back on the same port; the driver finds it by itself.
+    ASSERT_TRUE(gpsd.Listen(port));
+    ASSERT_EQ(gpsd.Accept(), kWatch);
+    gpsd.Send(Tpv(60.0, 30.2));
+    ASSERT_TRUE(PollUntil(device, position, 2000, true));
+    EXPECT_DOUBLE_EQ(position.dblLatitude, 60.0);
+    EXPECT_DOUBLE_EQ(position.dblLongitude, 30.2);
+    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+}
+
+TEST_F(GpsapiDll, OpenFailsWithoutGpsdOrAddress) {
+    gpsd.StopListening();  // a port where nothing listens now
+    EXPECT_EQ(Dll().open(nullptr, nullptr, nullptr, 0), nullptr) << "no gpsd";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSAECONNREFUSED));
+
+    const wchar_t* addresses[] = {L"localhost", L"127.0.0.1:99999", L"127.0.0.1:29\u00e947"};
+    for (const wchar_t* address : addresses) {
+        SetEnvironmentVariableW(L"GONDREL_GPSD", address);
+        void* device = Dll().open(nullptr, nullptr, nullptr, 0);
+        EXPECT_EQ(device, nullptr) << testing::PrintToString(std::wstring(address));
+        if (device) Dll().close(device);
+    }
+}
+
+TEST_F(GpsapiDll, RefusesBadRecordsAndHandles) {
+    void* device = Dll().open(nullptr, nullptr, nullptr, 0);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(gpsd.Accept(), kWatch);
+    gpsd.Send(Tpv(1.0, 2.0));
+    GPS_POSITION position = EmptyRecord();
+    ASSERT_TRUE(PollUntil(device, position, 60000, true));
+
+    GPS_POSITION small = EmptyRecord();
+    small.dwSize = sizeof small - 1;
+    EXPECT_EQ(Dll().get(device, &small, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(small.dwValidFields, 0u) << "a record too small is not written";
+    GPS_POSITION unversioned = EmptyRecord();
+    unversioned.dwVersion = 0;
+    EXPECT_EQ(Dll().get(device, &unversioned, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Dll().get(device, nullptr, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+
+    int stranger = 0;
+    EXPECT_EQ(Dll().get(&stranger, &position, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(Dll().get(nullptr, &position, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_INVALID_HANDLE)) << "closed twice";
+    EXPECT_EQ(Dll().get(device, &position, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_HANDLE))
+        << "polled after close";
+}
+
+}  // namespace
