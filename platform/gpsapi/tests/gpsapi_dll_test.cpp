@@ -140,6 +140,16 @@ protected:
         SetEnvironmentVariableW(L"GONDREL_GPSD", gpsd.Address().c_str());
     }
 
+    // Opens a device and lets the scripted gpsd give it one fix.
+    void OpenWithFix(double latitude, double longitude, void*& device) {
+        device = Dll().open(nullptr, nullptr, nullptr, 0);
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(gpsd.Accept(), kWatch);
+        gpsd.Send(Tpv(latitude, longitude));
+        GPS_POSITION position = EmptyRecord();
+        ASSERT_TRUE(PollUntil(device, position, 60000, true));
+    }
+
     FakeGpsd gpsd;
 };
 
@@ -176,12 +186,9 @@ TEST_F(GpsapiDll, ReportsWhatGpsdSends) {
 }
 
 TEST_F(GpsapiDll, NothingValidWhileGpsdIsAwayThenReconnects) {
-    void* device = Dll().open(nullptr, nullptr, nullptr, 0);
-    ASSERT_NE(device, nullptr);
-    ASSERT_EQ(gpsd.Accept(), kWatch);
-    gpsd.Send(Tpv(53.9, 27.6));
+    void* device = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWithFix(53.9, 27.6, device));
     GPS_POSITION position = EmptyRecord();
-    ASSERT_TRUE(PollUntil(device, position, 60000, true));
 
     // gpsd goes away entirely: even a minute's age must not keep the old fix.
     unsigned short port = gpsd.port;
@@ -214,17 +221,16 @@ TEST_F(GpsapiDll, OpenFailsWithoutGpsdOrAddress) {
 }
 
 TEST_F(GpsapiDll, RefusesBadRecordsAndHandles) {
-    void* device = Dll().open(nullptr, nullptr, nullptr, 0);
-    ASSERT_NE(device, nullptr);
-    ASSERT_EQ(gpsd.Accept(), kWatch);
-    gpsd.Send(Tpv(1.0, 2.0));
+    void* device = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWithFix(1.0, 2.0, device));
     GPS_POSITION position = EmptyRecord();
-    ASSERT_TRUE(PollUntil(device, position, 60000, true));
 
     GPS_POSITION small = EmptyRecord();
     small.dwSize = sizeof small - 1;
+    small.dwValidFields = 0xdead;
     EXPECT_EQ(Dll().get(device, &small, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(small.dwValidFields, 0u) << "a record too small is not written";
+    EXPECT_EQ(small.dwValidFields, 0xdeadu) << "a record too small is not written";
+    EXPECT_EQ(small.dblLatitude, 0.0);
     GPS_POSITION unversioned = EmptyRecord();
     unversioned.dwVersion = 0;
     EXPECT_EQ(Dll().get(device, &unversioned, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
