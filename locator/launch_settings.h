@@ -2,7 +2,6 @@
 // The six launch settings of a run and their two formats: the launch arguments on the
 // command line and the setting lines of "settings.ini".
 #include <cstdio>
-#include <string>
 #include <string_view>
 
 struct LaunchSettings {
@@ -38,6 +37,3 @@ void ReadSettingsFile(LaunchSettings& settings, std::FILE* file);
 // Removes trailing spaces, carriage returns and line feeds in place; returns `text`.
 wchar_t* TrimTrailingBlanks(wchar_t* text);
 
-// `modulePath` with everything after its last backslash replaced by `fileName` (a path
-// without a backslash is replaced whole): "settings.ini" or "Gondrel.exe" beside a program.
-std::wstring SiblingPath(std::wstring_view modulePath, std::wstring_view fileName);

@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "locator/launch_settings.h"
+#include "locator/sibling_path.h"
 
 namespace {
 
