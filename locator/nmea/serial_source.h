@@ -13,8 +13,8 @@ constexpr std::size_t nmeaBlockSize = 512;
 HANDLE OpenNmeaPort(const wchar_t* portName, uint32_t baudRate);
 
 // Reads up to nmeaBlockSize bytes into the area and puts a zero byte behind them; gives
-// the count. A failed read counts as 0 bytes and is followed by a short pause, so a port
-// whose device has gone does not keep the thread spinning.
+// the count. A failed read, or a port whose device has gone away, counts as 0 bytes after
+// a short pause, so such a port does not keep the thread spinning.
 std::size_t ReadNmeaPort(std::span<char, nmeaBlockSize + 1> readArea);
 
 // The reader thread's body; it owns the port once started and closes it when it ends.

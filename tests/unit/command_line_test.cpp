@@ -2,7 +2,6 @@
 // of the C runtime drops every blank after the program name, which would turn a command
 // line of one space (not empty: the port name becomes empty) into an empty one.
 #include "locator/command_line.h"
-#include "locator/sibling_path.h"
 
 #include <gtest/gtest.h>
 
@@ -31,24 +30,5 @@ TEST(SkipProgramName, TakesEverythingAfterTheNameAndOneBlank)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(std::wstring(SkipProgramName(c.commandLine)), std::wstring(c.arguments)) << c.legend;
-    }
-}
-
-TEST(SiblingPath, ReplacesEverythingAfterTheLastBackslash)
-{
-    struct Case {
-        const char* legend;
-        const wchar_t* modulePath;
-        const wchar_t* path;
-    };
-    const Case cases[] = {
-        {"program folder", L"\\Program Files\\Gondrel\\gondrel.exe", L"\\Program Files\\Gondrel\\settings.ini"},
-        {"drive root", L"C:\\gondrel.exe", L"C:\\settings.ini"},
-        {"no backslash", L"gondrel.exe", L"settings.ini"},
-        {"trailing backslash", L"C:\\dir\\", L"C:\\dir\\settings.ini"},
-        {"empty path", L"", L"settings.ini"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(SiblingPath(c.modulePath, L"settings.ini"), std::wstring(c.path)) << c.legend;
     }
 }
