@@ -1,0 +1,66 @@
+// SHInitDialog and SHInputDialog: a dialog laid out like a window of the device.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "ce_menubar_window.h"
+#include "ce_platform_type.h"
+#include "ce_shell.h"
+
+namespace {
+
+// The device's screen, or the window's own size where the desktop's fonts need more room,
+// so that no control is cut off.
+void SizeLikeDevice(HWND window, bool toOrigin)
+{
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    const SIZE screen = CeScreenSize();
+    const int width = std::max<int>(screen.cx, frame.right - frame.left);
+    const int height = std::max<int>(screen.cy, frame.bottom - frame.top);
+    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (toOrigin ? 0 : SWP_NOMOVE));
+}
+
+// The Done command: on the device a button in the title bar, here an item of the menu bar.
+bool AddDoneCommand(HWND window)
+{
+    CeMarkDoneCommand(window);
+    if (HMENU menu = GetMenu(window)) {
+        const bool added = CeAppendDoneItem(menu) != FALSE;
+        DrawMenuBar(window);
+        return added;
+    }
+    HMENU menu = CreateMenu();
+    if (menu == nullptr || !CeAppendDoneItem(menu)) {
+        if (menu != nullptr) {
+            DestroyMenu(menu);
+        }
+        return false;
+    }
+    CeSetMenuKeepingClient(window, menu);
+    return true;
+}
+
+}  // namespace
+
+BOOL SHInitDialog(SHINITDLGINFO* info)
+{
+    if (info == nullptr || (info->dwMask & SHIDIM_FLAGS) == 0 || !IsWindow(info->hDlg)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if ((info->dwFlags & SHIDIF_DONEBUTTON) != 0 && !AddDoneCommand(info->hDlg)) {
+        return FALSE;
+    }
+    if ((info->dwFlags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) != 0) {
+        SizeLikeDevice(info->hDlg, true);
+    } else if ((info->dwFlags & SHIDIF_SIZEDLG) != 0) {
+        SizeLikeDevice(info->hDlg, false);
+    }
+    return TRUE;
+}
+
+BOOL SHInputDialog(HWND, UINT, WPARAM)
+{
+    return FALSE;
+}
