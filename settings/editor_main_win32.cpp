@@ -1,0 +1,73 @@
+// settings.exe: the entry, the single-instance test and the platform's layout choice.
+#include <windows.h>
+
+#include <algorithm>
+#include <clocale>
+
+#include "ce_dialog_class.h"
+#include "ce_platform_type.h"
+#include "locator/sibling_path.h"
+#include "resources/settings_ids.h"
+#include "settings/editor.h"
+
+EditorState editorState;
+
+namespace {
+
+constexpr wchar_t kEditorTitle[] = L"Gondrel";
+constexpr wchar_t kSettingsFileName[] = L"settings.ini";
+constexpr UINT kPlatformTypeCapacity = 128;
+
+void CopyText(wchar_t* target, std::size_t capacity, const std::wstring& text)
+{
+    const std::size_t length = std::min(text.size(), capacity - 1);
+    text.copy(target, length);
+    target[length] = L'\0';
+}
+
+}  // namespace
+
+std::wstring EditorModulePath()
+{
+    wchar_t path[kModulePathCapacity] = L"";
+    GetModuleFileNameW(nullptr, path, kModulePathCapacity);
+    return path;
+}
+
+bool DetectSmartphone()
+{
+    wchar_t type[kPlatformTypeCapacity] = L"";
+    return CeSystemParametersInfoW(SPI_GETPLATFORMTYPE, kPlatformTypeCapacity, type, 0) &&
+           lstrcmpiW(type, L"Smartphone") == 0;
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    // One editor at a time: its windows are dialogs titled "Gondrel".
+    if (HWND running = FindWindowW(kCeDialogClass, kEditorTitle)) {
+        SetForegroundWindow(running);
+        return 0;
+    }
+    // Both files are 8-bit text in the system's code page, as on the device.
+    std::setlocale(LC_CTYPE, "");
+
+    editorState.instance = instance;
+    LoadEditorText(IDS_ERROR_CAPTION);
+    CopyText(editorState.errorCaption, kCaptionCapacity, editorState.textBuffer);
+    CopyText(editorState.settingsPath, kPathCapacity, SiblingPath(EditorModulePath(), kSettingsFileName));
+    editorState.isSmartphone = DetectSmartphone();
+
+    if (!CeRegisterDialogClass()) {
+        return -1;
+    }
+    const UINT layout = editorState.isSmartphone ? IDD_EDITOR_SMARTPHONE : IDD_EDITOR_POCKETPC;
+    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(layout), RT_DIALOG);
+    if (resource == nullptr) {
+        return -1;
+    }
+    auto* dialog = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(instance, resource)));
+    if (dialog == nullptr) {
+        return -1;
+    }
+    return static_cast<int>(DialogBoxIndirectParamW(instance, dialog, nullptr, EditorDialogProc, 0));
+}

@@ -1,0 +1,175 @@
+// The editor window: set-up, loading "settings.ini" into the controls, the
+// coordinates-only rule and the window's messages.
+#include <windows.h>
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "ce_shell.h"
+#include "resources/settings_ids.h"
+#include "settings/editor.h"
+
+namespace {
+
+constexpr wchar_t kEditorTitle[] = L"Gondrel";
+
+// Control texts from the string table, in the order the window sets them.
+constexpr std::array<std::pair<int, UINT>, 6> kControlTexts{{
+    {IDC_GPS_PORT_LABEL, IDS_GPS_PORT},
+    {IDC_BLUETOOTH, IDS_BLUETOOTH},
+    {IDC_COORDINATES_ONLY, IDS_COORDINATES_ONLY},
+    {IDC_MAP_TYPE_LABEL, IDS_MAP_TYPE},
+    {IDC_LITE_MAP, IDS_LITE_MAP},
+    {IDC_VERIFY_GPS_DATA, IDS_VERIFY_GPS_DATA},
+}};
+
+// In list order; the order gives the map type letter when saving.
+constexpr std::array<UINT, 4> kMapTypeTexts{IDS_MAP_NORMAL, IDS_MAP_SATELLITE, IDS_MAP_HYBRID, IDS_MAP_PHYSICAL};
+
+constexpr std::array<const wchar_t*, 10> kPortNames{L"API",   L"COM1:", L"COM2:", L"COM3:", L"COM4:",
+                                                    L"COM5:", L"COM6:", L"COM7:", L"COM8:", L"COM9:"};
+
+void AddToList(int id, const wchar_t* text)
+{
+    SendDlgItemMessageW(editorState.editorWindow, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+}
+
+// Each activation puts the keyboard in the port box, the caret after its text, so that
+// typing goes on where the name ends and Back erases its last character.
+void FocusPortBox()
+{
+    HWND portBox = GetDlgItem(editorState.editorWindow, IDC_GPS_PORT);
+    if (portBox == nullptr) {
+        return;
+    }
+    SetFocus(portBox);
+    const int end = GetWindowTextLengthW(portBox);
+    SendMessageW(portBox, CB_SETEDITSEL, 0, MAKELPARAM(end, end));
+}
+
+bool SetItemText(HMENU popup, UINT command, UINT textId)
+{
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof(item);
+    item.fMask = MIIM_TYPE | MIIM_DATA;
+    item.fType = MFT_STRING;
+    item.dwItemData = 0;
+    item.dwTypeData = const_cast<wchar_t*>(LoadEditorText(textId));
+    return SetMenuItemInfoW(popup, command, FALSE, &item) != FALSE;
+}
+
+// The "Save" popup shows its items with the texts of the string table. Any other popup
+// (the window menu) lacks the first command and is left alone.
+void SetSaveMenuTexts(HMENU popup)
+{
+    if (SetItemText(popup, IDM_MAIN_CONFIG, IDS_MAIN_CONFIG)) {
+        SetItemText(popup, IDM_SHORTCUT, IDS_SHORTCUT);
+    }
+}
+
+BOOL HandleCommand(WORD command)
+{
+    switch (command) {
+    case IDM_EXIT:
+        EndDialog(editorState.editorWindow, 0);
+        return TRUE;
+    case IDC_COORDINATES_ONLY:
+        ApplyCoordinatesOnlyRule();
+        return TRUE;
+    case IDM_MAIN_CONFIG:
+        SaveConfiguration();
+        return TRUE;
+    case IDM_SHORTCUT:
+        CreateShortcut();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+bool InitEditorWindow()
+{
+    HWND window = editorState.editorWindow;
+    if (!CreateSoftKeys(window, IDR_EDITOR_MENUBAR)) {
+        return false;
+    }
+    SHINITDLGINFO fullScreen{};
+    fullScreen.dwMask = SHIDIM_FLAGS;
+    fullScreen.hDlg = window;
+    fullScreen.dwFlags = SHIDIF_SIZEDLGFULLSCREEN;
+    if (!SHInitDialog(&fullScreen)) {
+        return false;
+    }
+    TakeOverBackKey(window);
+    for (const auto& [control, text] : kControlTexts) {
+        SetDlgItemTextW(window, control, LoadEditorText(text));
+    }
+    for (UINT text : kMapTypeTexts) {
+        AddToList(IDC_MAP_TYPE, LoadEditorText(text));
+    }
+    for (const wchar_t* port : kPortNames) {
+        AddToList(IDC_GPS_PORT, port);
+    }
+    LoadIntoControls();
+    SetWindowTextW(window, kEditorTitle);
+    return true;
+}
+
+void LoadIntoControls()
+{
+    // Without a file the editor's own defaults; with one, the window template's values
+    // for whatever the file leaves out.
+    EditorValues values = EditorDefaults();
+    if (std::FILE* file = _wfopen(editorState.settingsPath, L"rt")) {
+        values = EditorValues{};
+        ReadEditorSettingsFile(values, file);
+        std::fclose(file);
+    }
+    ShowInControls(editorState.editorWindow, values);
+    ApplyCoordinatesOnlyRule();
+}
+
+// A coordinates-only report has no map: its controls are greyed out, their values kept.
+void ApplyCoordinatesOnlyRule()
+{
+    HWND window = editorState.editorWindow;
+    const BOOL enable = IsDlgButtonChecked(window, IDC_COORDINATES_ONLY) == BST_CHECKED ? FALSE : TRUE;
+    for (int control : {IDC_LITE_MAP, IDC_MAP_TYPE, IDC_MAP_TYPE_LABEL}) {
+        EnableWindow(GetDlgItem(window, control), enable);
+    }
+}
+
+INT_PTR CALLBACK EditorDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    editorState.editorWindow = window;
+    switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            FocusPortBox();
+        }
+        return TRUE;
+    case WM_CLOSE:
+        EndDialog(window, 0);
+        return TRUE;
+    case WM_INITDIALOG:
+        if (!InitEditorWindow()) {
+            EndDialog(window, -1);
+        }
+        return TRUE;
+    case WM_COMMAND:
+        return HandleCommand(LOWORD(wParam));
+    case WM_INITMENUPOPUP:
+        SetSaveMenuTexts(reinterpret_cast<HMENU>(wParam));
+        return TRUE;
+    case WM_HOTKEY:
+        if (HIWORD(lParam) == VK_TBACK) {
+            SHSendBackToFocusWindow(message, wParam, lParam);
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
