@@ -1,0 +1,79 @@
+"""Files beside the programs: "settings.ini" in the install directory, and throw-away copies
+of the install directory for tests that take something out of it (a missing DLL)."""
+
+import os
+import shutil
+import tempfile
+
+from wine_env import env
+
+
+class SettingsFile:
+    """Places "settings.ini" beside the programs and takes it away again, putting back any
+    file that was there before. A context manager; write() may be called again inside."""
+
+    def __init__(self, lines=None, folder=None, newline="\n"):
+        self.path = os.path.join(folder or env().bin, "settings.ini")
+        self.lines = lines
+        self.newline = newline
+        self._saved = None
+
+    def write(self, lines, newline=None):
+        """lines: a list of texts (each ended by the newline) or one text taken as it is."""
+        text = lines if isinstance(lines, str) else "".join(
+            line + (newline or self.newline) for line in lines)
+        with open(self.path, "wb") as f:
+            f.write(text.encode("cp1252"))
+
+    def __enter__(self):
+        if os.path.exists(self.path):
+            with open(self.path, "rb") as f:
+                self._saved = f.read()
+        if self.lines is not None:
+            self.write(self.lines)
+        return self
+
+    def __exit__(self, *exc):
+        remove_settings(os.path.dirname(self.path))
+        if self._saved is not None:
+            with open(self.path, "wb") as f:
+                f.write(self._saved)
+
+
+def remove_settings(folder=None):
+    path = os.path.join(folder or env().bin, "settings.ini")
+    if os.path.exists(path):
+        os.remove(path)
+
+
+def settings_lines(port, map_type="n", lite=False, bluetooth=False, coordinates=False,
+                   verify=True):
+    """The twelve lines the settings editor writes (comments in English)."""
+    flag = lambda on: "1" if on else "0"
+    return ["# GPS port", port, "# Map type", map_type, "# Lite map", flag(lite),
+            "# Bluetooth", flag(bluetooth), "# Coordinates only", flag(coordinates),
+            "# Verify GPS data", flag(verify)]
+
+
+class InstallCopy:
+    """A temporary copy of the install directory's programs and DLLs, without the names in
+    omit. Its path is .path; it is removed at the end."""
+
+    def __init__(self, omit=()):
+        self.omit = {name.lower() for name in omit}
+        self.path = None
+
+    def __enter__(self):
+        self.path = tempfile.mkdtemp(prefix="install-", dir=env().scratch)
+        for name in os.listdir(env().bin):
+            source = os.path.join(env().bin, name)
+            if (os.path.isfile(source) and name.lower() not in self.omit
+                    and name.lower().endswith((".exe", ".dll")) and not name.endswith("_test.exe")):
+                shutil.copy2(source, self.path)
+        return self
+
+    def program(self, name):
+        return os.path.join(self.path, name)
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.path, ignore_errors=True)

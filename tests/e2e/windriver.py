@@ -1,0 +1,233 @@
+"""The window driver from Python: each call runs windriver.exe once in the prefix.
+
+Window handles are kept as the driver prints them ("0x2003e"). Texts are passed to the
+driver percent-encoded, so any character reaches it whatever Wine's code page is.
+"""
+
+import collections
+import urllib.parse
+
+
+from wine_env import Program, env, run, wait_until
+
+OK, NOT_FOUND, USAGE, FAILED = 0, 1, 2, 3
+
+Window = collections.namedtuple("Window", "hwnd pid visible cls caption")
+Child = collections.namedtuple("Child", "hwnd id visible enabled cls text")
+MessageBox = collections.namedtuple("MessageBox", "hwnd caption text")
+
+
+class DriverError(AssertionError):
+    pass
+
+
+def encode(text):
+    return urllib.parse.quote(text, safe="")
+
+
+def unescape(field):
+    out, i = [], 0
+    while i < len(field):
+        c = field[i]
+        if c == "\\" and i + 1 < len(field):
+            out.append({"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}.get(field[i + 1], field[i + 1]))
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def drive(*args, timeout=60, check=True):
+    """Runs one driver command: (exit code, stdout). Fails on usage or call errors, and on
+    "not found" too unless check is False."""
+    code, out, err = run(env().windriver, [str(a) for a in args], cwd=env().tools, timeout=timeout)
+    if code == USAGE or code == FAILED or (check and code != OK):
+        raise DriverError("windriver %s -> %d %s" % (" ".join(map(str, args)), code, err.strip()))
+    return code, out
+
+
+def _options(cls=None, title=None, child=None, pid=None, visible=False):
+    opts = []
+    if cls is not None:
+        opts += ["--class", encode(cls)]
+    if title is not None:
+        opts += ["--title", encode(title)]
+    if child is not None:
+        opts += ["--child", child]
+    if pid is not None:
+        opts += ["--pid", pid]
+    if visible:
+        opts.append("--visible")
+    return opts
+
+
+def wait_window(cls=None, title=None, child=None, visible=False, timeout=20):
+    """The handle of the first top-level window that matches; fails after timeout s."""
+    code, out = drive("wait", *_options(cls, title, child, None, visible),
+                      "--timeout", int(timeout * 1000), check=False, timeout=timeout + 30)
+    if code != OK:
+        raise AssertionError("no window class=%r title=%r child=%r within %s s; windows: %s"
+                             % (cls, title, child, timeout, windows()))
+    return out.strip()
+
+
+def windows(cls=None, title=None, visible=False):
+    """Every top-level window of the desktop (or those that match)."""
+    _, out = drive("list", *_options(cls, title, None, None, visible))
+    rows = []
+    for line in out.splitlines():
+        hwnd, pid, vis, c, caption = line.split("\t")
+        rows.append(Window(hwnd, int(pid), vis == "1", unescape(c), unescape(caption)))
+    return rows
+
+
+def children(hwnd):
+    _, out = drive("children", hwnd)
+    rows = []
+    for line in out.splitlines():
+        h, cid, vis, enabled, c, text = line.split("\t")
+        rows.append(Child(h, int(cid), vis == "1", enabled == "1", unescape(c), unescape(text)))
+    return rows
+
+
+def exists(hwnd):
+    return drive("gone", hwnd, "--timeout", 0, check=False)[0] != OK
+
+
+def wait_gone(hwnd, timeout=20):
+    code, _ = drive("gone", hwnd, "--timeout", int(timeout * 1000), check=False,
+                    timeout=timeout + 30)
+    if code != OK:
+        raise AssertionError("window %s still there after %s s" % (hwnd, timeout))
+
+
+def text(hwnd, control=None):
+    """The exact text of a window, or of its control with that id."""
+    args = ["text", hwnd] + ([control] if control is not None else [])
+    return drive(*args)[1]
+
+
+def state(hwnd, control=None):
+    """{"enabled": bool, "visible": bool, "checked": 0|1|2}."""
+    args = ["state", hwnd] + ([control] if control is not None else [])
+    pairs = dict(item.split("=") for item in drive(*args)[1].split())
+    return {"enabled": pairs["enabled"] == "1", "visible": pairs["visible"] == "1",
+            "checked": int(pairs["checked"])}
+
+
+def image(hwnd, control, icon=False):
+    """The picture handle a static control shows (STM_GETIMAGE), as a number."""
+    return int(drive("image", hwnd, control, *(["--icon"] if icon else []))[1].strip(), 16)
+
+
+def items(hwnd, control):
+    """(selected index or -1, [item texts]) of a combo box or list box."""
+    lines = drive("items", hwnd, control)[1].splitlines()
+    return int(lines[0]), [unescape(line) for line in lines[1:]]
+
+
+def click(hwnd, control, send=False):
+    drive("click", hwnd, control, *(["--send"] if send else []))
+
+
+def command(hwnd, command_id, menu_command=False, code=0):
+    drive("command", hwnd, command_id, "--code", code, *(["--menu"] if menu_command else []))
+
+
+def close(hwnd):
+    drive("close", hwnd)
+
+
+def key(hwnd, name, char=False):
+    drive("key", hwnd, name, *(["--char"] if char else []))
+
+
+def set_text(hwnd, control, value):
+    drive("settext", hwnd, control, encode(value))
+
+
+def select(hwnd, control, index):
+    drive("select", hwnd, control, index)
+
+
+def message(hwnd, msg, wparam=0, lparam=0, post=False):
+    """Sends a window message (a number or "reg:NAME") and gives its result (None if posted)."""
+    if isinstance(msg, str) and msg.startswith("reg:"):
+        msg = "reg:" + encode(msg[4:])
+    out = drive("message", hwnd, msg, wparam, lparam, *(["--post"] if post else []))[1]
+    return None if post else int(out)
+
+
+def wait_message_box(title=None, timeout=20):
+    """The first message box (optionally with that caption) to appear."""
+    code, out = drive("msgbox", *_options(None, title), "--timeout", int(timeout * 1000),
+                      check=False, timeout=timeout + 30)
+    if code != OK:
+        raise AssertionError("no message box titled %r within %s s; windows: %s"
+                             % (title, timeout, windows()))
+    hwnd, caption, body = out.rstrip("\n").split("\t")
+    return MessageBox(hwnd, unescape(caption), unescape(body))
+
+
+def answer(box, button="OK"):
+    """Presses a message box's button (OK, YES, NO, CANCEL... or an id)."""
+    drive("answer", box.hwnd if isinstance(box, MessageBox) else box, button)
+
+
+def clipboard():
+    """The CF_UNICODETEXT on the clipboard, or None when there is none."""
+    code, out = drive("clip-get", check=False)
+    return out if code == OK else None
+
+
+def set_clipboard(value):
+    drive("clip-set", encode(value))
+
+
+def clear_clipboard():
+    drive("clip-clear")
+
+
+def wait_text(hwnd, control, expected, timeout=20):
+    """Waits until a control shows exactly that text."""
+    seen = []
+
+    def probe():
+        seen.append(text(hwnd, control))
+        return seen[-1] == expected
+
+    try:
+        wait_until(probe, timeout, what="text %r" % expected)
+    except AssertionError:
+        raise AssertionError("control %s of %s never showed %r; last %r"
+                             % (control, hwnd, expected, seen[-1:]))
+
+
+class DesktopKeeper:
+    """A hidden window process that keeps the prefix's desktop, and so the clipboard, alive
+    between programs (it is lost about a second after the last window-owning process ends).
+    Use as a context manager, or start() / stop()."""
+
+    TITLE = "e2e desktop keeper"
+
+    def start(self):
+        self.program = Program(env().windriver, ["keeper", "--title", encode(self.TITLE)],
+                               cwd=env().tools)
+        self.hwnd = wait_window(title=self.TITLE)
+        return self
+
+    def stop(self):
+        if self.program.running():
+            close(self.hwnd)
+            try:
+                self.program.wait(10)
+            except AssertionError:
+                pass
+        self.program.close()
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()

@@ -1,0 +1,135 @@
+"""Where the programs, the Wine prefix and the samples are, and how programs run in it.
+
+Every Windows program runs as a Linux subprocess of wine-run.sh, with its standard streams on
+files: Wine's background services may inherit a pipe and hold it open for ever, so nothing
+here ever reads a Wine program through a pipe. The subprocess is the Wine process itself, so
+its Linux exit status is the program's exit code and /proc shows its CPU time.
+"""
+
+import os
+import signal
+import subprocess
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+
+
+def _required(name):
+    value = os.environ.get(name)
+    if not value:
+        raise RuntimeError(
+            "%s is not set: run the e2e tests through ctest in the win tree, or set "
+            "GONDREL_BIN, WINEPREFIX, GONDREL_WINE_RUN and GONDREL_SAMPLES (see README.md)" % name)
+    return value
+
+
+class WineEnv:
+    """The paths of one win build tree, read from the environment."""
+
+    def __init__(self):
+        self.bin = _required("GONDREL_BIN")
+        self.prefix = _required("WINEPREFIX")
+        self.wine_run = os.environ.get("GONDREL_WINE_RUN") or os.path.join(REPO, "tools", "wine-run.sh")
+        self.samples = os.environ.get("GONDREL_SAMPLES") or os.path.join(REPO, "samples", "nmea")
+        self.tools = os.environ.get("GONDREL_TOOLS") or os.path.join(os.path.dirname(self.bin), "tools")
+        self.map_host = os.environ.get("GONDREL_MAP_HOST", "map.gondrel.example")
+        self.windriver = os.path.join(self.tools, "windriver.exe")
+        self.scratch = os.path.join(self.prefix, "e2e")
+        os.makedirs(self.scratch, exist_ok=True)
+
+    def sample(self, name):
+        return os.path.join(self.samples, name)
+
+
+_env = None
+
+
+def env():
+    global _env
+    if _env is None:
+        _env = WineEnv()
+    return _env
+
+
+class Program:
+    """One Windows program started in the prefix; output goes to temporary files."""
+
+    def __init__(self, program, args=(), cwd=None, extra_env=None):
+        e = env()
+        self.name = os.path.basename(program)
+        self._out = tempfile.TemporaryFile(dir=e.scratch)
+        self._err = tempfile.TemporaryFile(dir=e.scratch)
+        environment = dict(os.environ)
+        environment.update(extra_env or {})
+        self.popen = subprocess.Popen(
+            [e.wine_run, e.prefix, program] + list(args),
+            cwd=cwd or os.path.dirname(program) or None,
+            stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
+            env=environment, start_new_session=True)
+        self.pid = self.popen.pid
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def wait(self, timeout=30):
+        """The exit code; fails the test when the program is still running after timeout s."""
+        try:
+            return self.popen.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("%s still running after %s s; stderr: %s"
+                                 % (self.name, timeout, self.stderr()[-800:]))
+
+    def _read(self, stream):
+        stream.flush()
+        stream.seek(0)
+        return stream.read().decode("utf-8", "replace")
+
+    def stdout(self):
+        return self._read(self._out)
+
+    def stderr(self):
+        return self._read(self._err)
+
+    def cpu_seconds(self):
+        """User plus system CPU time of the process (all its threads) so far."""
+        with open("/proc/%d/stat" % self.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        ticks = int(fields[11]) + int(fields[12])
+        return ticks / os.sysconf("SC_CLK_TCK")
+
+    def kill(self):
+        if self.running():
+            try:
+                os.killpg(self.popen.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.popen.wait(10)
+
+    def close(self):
+        self.kill()
+        self._out.close()
+        self._err.close()
+
+
+def run(program, args=(), cwd=None, timeout=30, extra_env=None):
+    """Runs a program to its end: (exit code, stdout, stderr)."""
+    p = Program(program, args, cwd, extra_env)
+    try:
+        code = p.wait(timeout)
+        return code, p.stdout(), p.stderr()
+    finally:
+        p.close()
+
+
+def wait_until(probe, timeout=20.0, interval=0.05, what="the condition"):
+    """Calls probe until it returns something true and returns that; fails after timeout s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise AssertionError("timed out after %s s waiting for %s" % (timeout, what))
+        time.sleep(interval)

@@ -1,0 +1,69 @@
+// clip-get, clip-set, clip-clear: the prefix's clipboard as CF_UNICODETEXT.
+#include <string>
+
+#include "commands.h"
+#include "driver_io.h"
+
+namespace {
+
+// Another program may hold the clipboard open for a moment (Gondrel opens, fills and closes
+// it in one go), so opening is retried for a while.
+bool OpenClipboardPatiently(HWND owner) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (OpenClipboard(owner)) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+}  // namespace
+
+int CmdClipGet(const CommandArgs &) {
+  if (!OpenClipboardPatiently(nullptr)) return kFailed;
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  if (data == nullptr) {
+    CloseClipboard();
+    return kNotFound;
+  }
+  std::wstring text;
+  const wchar_t *locked = static_cast<const wchar_t *>(GlobalLock(data));
+  if (locked != nullptr) {
+    // The block may be larger than the text; the text ends at its terminator.
+    size_t room = GlobalSize(data) / sizeof(wchar_t);
+    size_t length = 0;
+    while (length < room && locked[length] != L'\0') ++length;
+    text.assign(locked, length);
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  WriteOut(text);
+  return locked != nullptr ? kOk : kFailed;
+}
+
+int CmdClipSet(const CommandArgs &args) {
+  if (args.positional.size() != 1) return kUsage;
+  std::wstring text = DecodeArgument(args.positional[0].c_str());
+  // An owner window: SetClipboardData after EmptyClipboard with no owner may fail on Windows.
+  HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (owner == nullptr) return kFailed;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  if (block == nullptr) return kFailed;
+  wchar_t *locked = static_cast<wchar_t *>(GlobalLock(block));
+  if (locked == nullptr) return kFailed;
+  CopyMemory(locked, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(block);
+  if (!OpenClipboardPatiently(owner)) return kFailed;
+  EmptyClipboard();
+  bool set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+  CloseClipboard();
+  DestroyWindow(owner);
+  return set ? kOk : kFailed;
+}
+
+int CmdClipClear(const CommandArgs &) {
+  if (!OpenClipboardPatiently(nullptr)) return kFailed;
+  EmptyClipboard();
+  CloseClipboard();
+  return kOk;
+}

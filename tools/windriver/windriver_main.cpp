@@ -1,0 +1,68 @@
+// windriver: drives the windows of other programs in the same Wine prefix, one command per
+// run, for the end-to-end tests. Results go to stdout as UTF-8; the exit code says how the
+// command went (0 done, 1 not found or timed out, 2 bad arguments, 3 the call failed).
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "driver_io.h"
+
+namespace {
+
+struct Command {
+  const wchar_t *name;
+  int (*run)(const CommandArgs &);
+  std::vector<std::wstring> flags;
+  const wchar_t *usage;
+};
+
+const Command kCommands[] = {
+    {L"wait", CmdWait, {L"visible"},
+     L"wait [--class C] [--title T] [--pid P] [--child ID] [--visible] [--timeout MS]"},
+    {L"msgbox", CmdMsgbox, {L"visible"}, L"msgbox [--title T] [--pid P] [--timeout MS]"},
+    {L"list", CmdList, {L"visible"}, L"list [--class C] [--title T] [--pid P] [--visible]"},
+    {L"children", CmdChildren, {}, L"children HWND"},
+    {L"gone", CmdGone, {}, L"gone HWND [--timeout MS]"},
+    {L"text", CmdText, {}, L"text HWND [ID]"},
+    {L"state", CmdState, {}, L"state HWND [ID]"},
+    {L"image", CmdImage, {L"icon"}, L"image HWND ID [--icon]"},
+    {L"items", CmdItems, {}, L"items HWND ID"},
+    {L"click", CmdClick, {L"send"}, L"click HWND ID [--send]"},
+    {L"command", CmdCommand, {L"send", L"menu"}, L"command HWND ID [--code N] [--menu] [--send]"},
+    {L"answer", CmdAnswer, {}, L"answer HWND OK|CANCEL|YES|NO|ABORT|RETRY|IGNORE|ID"},
+    {L"close", CmdClose, {L"send"}, L"close HWND [--send]"},
+    {L"key", CmdKey, {L"char"}, L"key HWND ESCAPE|RETURN|TAB|...|VK [--char]"},
+    {L"settext", CmdSetText, {}, L"settext HWND ID TEXT"},
+    {L"select", CmdSelect, {}, L"select HWND ID INDEX"},
+    {L"message", CmdMessage, {L"post"}, L"message HWND MSG|reg:NAME WPARAM LPARAM [--post]"},
+    {L"clip-get", CmdClipGet, {}, L"clip-get"},
+    {L"clip-set", CmdClipSet, {}, L"clip-set TEXT"},
+    {L"clip-clear", CmdClipClear, {}, L"clip-clear"},
+    {L"waitexit", CmdWaitExit, {}, L"waitexit PID [--timeout MS]"},
+    {L"keeper", CmdKeeper, {}, L"keeper [--title T]"},
+};
+
+void PrintUsage() {
+  std::wstring usage = L"usage: windriver COMMAND ARGS...  (texts percent-encoded UTF-8)\n";
+  for (const Command &command : kCommands) usage += std::wstring(L"  ") + command.usage + L"\n";
+  WriteErr(usage);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t **argv) {
+  if (argc < 2) {
+    PrintUsage();
+    return kUsage;
+  }
+  std::wstring name = argv[1];
+  for (const Command &command : kCommands) {
+    if (name != command.name) continue;
+    int status = command.run(SplitArgs(argc - 2, argv + 2, command.flags));
+    if (status == kUsage) WriteErr(std::wstring(L"usage: windriver ") + command.usage);
+    return status;
+  }
+  WriteErr(L"unknown command " + name);
+  PrintUsage();
+  return kUsage;
+}
