@@ -1,0 +1,102 @@
+"""`gondrel`: one run of Gondrel on this desktop, from a receiver, gpsd or a recording."""
+import os
+import signal
+import sys
+
+from . import (desktop_clipboard, layout, options, plan, prefix_setup, replay, session,
+               settings_ini, shortcut_file, sources, windriver)
+from . import wine as winelib
+from . import gpsd_address
+from .errors import OK, WINE, LauncherError
+
+
+def say(text):
+    print(f"gondrel: {text}", file=sys.stderr, flush=True)
+
+
+def _programs(where):
+    program = os.path.join(where.programs, "gondrel.exe")
+    for path in (program, where.windriver):
+        if not os.path.isfile(path):
+            raise LauncherError(f"{path} is missing: build Gondrel (make) and install it "
+                                "(make install), or set GONDREL_PROGRAMS.", WINE)
+    return program
+
+
+def _plan(request, wine, where):
+    """The run's plan and the program to start (a shortcut names its own)."""
+    program = os.path.join(where.programs, "gondrel.exe")
+    if request.shortcut is not None:
+        path, target, arguments = shortcut_file.find(wine.prefix, request.shortcut)
+        return plan.from_shortcut(request.source, request.shortcut, arguments), target
+    if request.settings:
+        return plan.from_options(request.source, request.settings), program
+    ini = os.path.join(where.programs, "settings.ini")
+    return plan.from_settings_file(request.source, ini, settings_ini.read_port(ini)), program
+
+
+def _report(outcome, display):
+    if outcome.copied is not None:
+        print(outcome.copied, flush=True)
+        if display:
+            why_not = desktop_clipboard.keep(outcome.copied)
+            if why_not:
+                say(f"The text is not kept on the clipboard: {why_not}.")
+    elif outcome.exit_code == OK:
+        say("Gondrel reported a position, but the clipboard could not be read.")
+    if outcome.message and outcome.exit_code != OK:
+        say(f"Gondrel says: {outcome.message}")
+    messages = {session.NO_FIX: "No position before the time-out; Gondrel was stopped.",
+                session.INTERRUPTED: "Stopped.",
+                session.GONDREL_ERROR: None if outcome.message else
+                "Gondrel ended without a position."}
+    if messages.get(outcome.exit_code):
+        say(messages[outcome.exit_code])
+
+
+def run(request):
+    where = layout.find()
+    program = _programs(where)
+    wine = winelib.find(layout.prefix_path())
+    chosen, program = _plan(request, wine, where)
+    gpsd = request.gpsd or options.default_gpsd()
+    display = "" if request.headless else os.environ.get("DISPLAY", "")
+    feeder = None
+    try:
+        target = None
+        if chosen.com_number is None:
+            sources.check_gpsd(*gpsd)
+        elif request.source == "device":
+            target = sources.check_device(request.device)
+        else:
+            feeder, target = replay.start(where.replay_tool,
+                                          sources.check_recording(request.replay),
+                                          wine.prefix)
+        prefix_setup.prepare(wine, "x11" if display else "null", display,
+                             chosen.com_number, target, say=say)
+        extra = {"GONDREL_GPSD": gpsd_address.for_driver(*gpsd)}
+        env = winelib.environment(wine, extra, debug="-all,err+module")
+        driver = windriver.Driver(wine, where.windriver, env)
+        arguments = chosen.command_line.split(" ") if chosen.command_line else []
+        outcome = session.run(wine, driver, program, arguments, env, answer=not display,
+                              timeout=request.timeout, say=None if display else say)
+    finally:
+        if feeder is not None:
+            replay.stop(feeder)
+    _report(outcome, display or desktop_clipboard.has_desktop())
+    return outcome.exit_code
+
+
+def _interrupt(signum, frame):
+    raise KeyboardInterrupt
+
+
+def main(argv=None):
+    signal.signal(signal.SIGTERM, _interrupt)
+    try:
+        return run(options.parse(sys.argv[1:] if argv is None else argv))
+    except LauncherError as fault:
+        say(str(fault))
+        return fault.exit_code
+    except KeyboardInterrupt:
+        return session.INTERRUPTED

@@ -1,0 +1,119 @@
+"""One run of gondrel.exe, watched through the window driver: its status line, its message
+box and what it put on the clipboard. Headless, the launcher answers the box as the user
+would; with a display the user does, and the launcher only reads the clipboard while the
+box is up, because Wine's clipboard dies with the last program of the prefix."""
+import os
+import signal
+import subprocess
+import tempfile
+import time
+from dataclasses import dataclass
+
+from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, WINE, LauncherError
+
+SUCCESS_CAPTION = "Gondrel"
+MISSING_DLL_STATUS = 53  # the low byte of STATUS_DLL_NOT_FOUND
+_START_SECONDS = 60  # time for a cold prefix to show the status window
+_STOP_SECONDS = 20  # time Gondrel has to end after Stop
+
+
+@dataclass
+class Outcome:
+    exit_code: int
+    copied: str | None = None  # the clipboard text after a report
+    message: str | None = None  # the text of Gondrel's message box
+
+
+def _launch(wine, program, arguments, env, log):
+    return subprocess.Popen([wine.loader, program, *arguments], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=log, env=env,
+                            start_new_session=True)
+
+
+def _find_own_window(driver, process, known):
+    """The status window that appeared after the start, or None when Gondrel ended."""
+    deadline = time.monotonic() + _START_SECONDS
+    while process.poll() is None and time.monotonic() < deadline:
+        for window in driver.status_windows():
+            if window.handle not in known:
+                return window
+        time.sleep(0.1)
+    return None
+
+
+def _wait_for_box(driver, process, window, deadline, say):
+    """Gondrel's message box, or None when Gondrel ended without one. Raises
+    TimeoutError after `deadline` (a monotonic time, or None for no limit)."""
+    status = None
+    while process.poll() is None:
+        box = driver.message_box(window.process, 1000)
+        if box is not None:
+            return box
+        if say is not None:
+            text = driver.status_text(window.handle)
+            if text and text != status:
+                say(text)
+                status = text
+        if deadline is not None and time.monotonic() > deadline:
+            raise TimeoutError
+    return None
+
+
+def _end(driver, process, window):
+    """Presses Stop (which also takes Gondrel through its Bluetooth switch-off), answers a
+    box that is up, and kills Gondrel only when it does not end."""
+    try:
+        if window is None:
+            raise subprocess.TimeoutExpired(process.args, 0)
+        driver.stop(window.handle)
+        box = driver.message_box(window.process, 0)
+        if box is not None:
+            driver.answer_ok(box.handle)
+        process.wait(_STOP_SECONDS)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+def _failure(status, log):
+    log.seek(0)
+    details = log.read().decode("utf-8", "replace").strip()
+    if status == MISSING_DLL_STATUS:
+        raise LauncherError("gondrel.exe could not start: a DLL it needs is missing"
+                            + (f":\n{details}" if details else "."), WINE)
+    return Outcome(GONDREL_ERROR, message=details or None)
+
+
+def run(wine, driver, program, arguments, env, answer, timeout=None, say=None):
+    """Runs Gondrel to its end. `answer`: dismiss the message box ourselves (headless).
+    `say` receives the status line's changes, when given."""
+    known = {window.handle for window in driver.status_windows()}
+    deadline = None if timeout is None else time.monotonic() + timeout
+    with tempfile.TemporaryFile() as log:
+        process = _launch(wine, program, arguments, env, log)
+        window = None
+        try:
+            window = _find_own_window(driver, process, known)
+            if window is None:
+                status = process.wait()
+                return _failure(status, log)
+            box = _wait_for_box(driver, process, window, deadline, say)
+        except TimeoutError:
+            _end(driver, process, window)
+            return Outcome(NO_FIX)
+        except KeyboardInterrupt:
+            _end(driver, process, window)
+            return Outcome(INTERRUPTED)
+        if box is None:
+            process.wait()
+            return Outcome(GONDREL_ERROR)
+        copied = driver.clipboard() if box.caption == SUCCESS_CAPTION else None
+        try:
+            if answer:
+                driver.answer_ok(box.handle)
+            process.wait()
+        except KeyboardInterrupt:
+            _end(driver, process, window)
+        if box.caption != SUCCESS_CAPTION:
+            return Outcome(GONDREL_ERROR, message=box.text)
+        return Outcome(OK, copied=copied, message=box.text)

@@ -1,0 +1,114 @@
+"""Running Windows programs in one Wine prefix.
+
+Wine's background services start with the first program of a server session and keep its
+standard streams. No Wine process of ours is ever handed one of our own streams or a pipe:
+they get /dev/null or a temporary file, so a launcher whose output goes into a pipe ends
+when it is done (`gondrel ... | cat`), and nothing waits for those services."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+from dataclasses import dataclass
+
+from .errors import WINE, LauncherError
+
+OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"  # no add-on installers, no menu files
+SERVER_LINGER_SECONDS = 60  # a second run soon after the first finds everything warm
+_REG_VALUE = re.compile(r"^ {4}(.+?) {4}(REG_\w+) {4}(.*)$")
+
+
+@dataclass
+class Wine:
+    loader: str  # wine64 (or wine)
+    server: str  # wineserver
+    prefix: str
+
+
+def _first_program(*candidates):
+    for candidate in candidates:
+        path = candidate if os.path.isabs(candidate) else shutil.which(candidate)
+        if path and os.access(path, os.X_OK):
+            return path
+    return None
+
+
+def find(prefix):
+    loader = _first_program("/usr/lib/wine/wine64", "wine64", "wine")
+    server = _first_program("/usr/lib/wine/wineserver", "wineserver")
+    if loader is None or server is None:
+        raise LauncherError("Wine is not installed: install it (on Debian and Ubuntu: "
+                            "sudo apt install wine64) and try again.", WINE)
+    return Wine(loader, server, prefix)
+
+
+def environment(wine, extra=None, debug="-all"):
+    env = dict(os.environ, WINEPREFIX=wine.prefix, WINEDEBUG=debug,
+               WINEDLLOVERRIDES=OVERRIDES)
+    env.update(extra or {})
+    return env
+
+
+def _detached(wine, command, env=None, timeout=None):
+    """Runs `command` with all three streams on /dev/null in a session of its own."""
+    return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, env=env or environment(wine),
+                          start_new_session=True, timeout=timeout).returncode
+
+
+def run_quiet(wine, args, env=None, timeout=60):
+    """A Windows program with nothing to say; its exit code."""
+    return _detached(wine, [wine.loader] + args, env, timeout)
+
+
+def run_captured(wine, args, env=None, timeout=60):
+    """(exit code, standard output as text) of a Windows program. The output goes
+    through a file, never a pipe (see above)."""
+    with tempfile.TemporaryFile() as out:
+        result = subprocess.run([wine.loader] + args, stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.DEVNULL, env=env or environment(wine),
+                                start_new_session=True, timeout=timeout)
+        out.seek(0)
+        return result.returncode, out.read().decode("utf-8", "replace")
+
+
+def create_prefix(wine, say):
+    """Creates the prefix once; later calls find it ready."""
+    if os.path.isfile(os.path.join(wine.prefix, "system.reg")):
+        return
+    say(f"Setting up Gondrel's Wine prefix in {wine.prefix} (only this once)...")
+    os.makedirs(wine.prefix, exist_ok=True)
+    try:
+        run_quiet(wine, ["wineboot", "-i"], timeout=300)
+        _detached(wine, [wine.server, "-w"], timeout=120)
+    except subprocess.TimeoutExpired:
+        raise LauncherError(f"Wine did not finish setting up {wine.prefix}.", WINE) from None
+    if not os.path.isfile(os.path.join(wine.prefix, "system.reg")):
+        raise LauncherError(f"Wine could not set up a prefix in {wine.prefix}.", WINE)
+
+
+def start_server(wine):
+    """Starts the prefix's wineserver, detached; False when one is running already."""
+    return _detached(wine, [wine.server, f"-p{SERVER_LINGER_SECONDS}"], timeout=30) == 0
+
+
+def stop_server(wine):
+    """Ends every program of the prefix and its server, and waits until it is gone."""
+    _detached(wine, [wine.server, "-k"], timeout=30)
+    _detached(wine, [wine.server, "-w"], timeout=30)
+
+
+def reg_query(wine, key, name):
+    status, out = run_captured(wine, ["reg", "query", key, "/v", name])
+    if status != 0:
+        return None
+    for line in out.splitlines():
+        match = _REG_VALUE.match(line.rstrip("\r"))
+        if match and match.group(1).lower() == name.lower():
+            return match.group(3)
+    return None
+
+
+def reg_set(wine, key, name, value):
+    if run_quiet(wine, ["reg", "add", key, "/v", name, "/d", value, "/f"]) != 0:
+        raise LauncherError(f"Could not set {key}\\{name} in {wine.prefix}.", WINE)
