@@ -94,10 +94,7 @@ class Program:
 
     def cpu_seconds(self):
         """User plus system CPU time of the process (all its threads) so far."""
-        with open("/proc/%d/stat" % self.pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        ticks = int(fields[11]) + int(fields[12])
-        return ticks / os.sysconf("SC_CLK_TCK")
+        return cpu_seconds(self.pid)
 
     def kill(self):
         if self.running():
@@ -111,6 +108,31 @@ class Program:
         self.kill()
         self._out.close()
         self._err.close()
+
+
+def cpu_seconds(pid):
+    """User plus system CPU time of a Linux process (all its threads) so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wineserver_pid():
+    """The Linux pid of the prefix's wineserver, or None when none runs."""
+    wanted = ("WINEPREFIX=" + env().prefix).encode()
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/comm" % name) as f:
+                if not f.read().startswith("wineserver"):
+                    continue
+            with open("/proc/%s/environ" % name, "rb") as f:
+                if wanted in f.read().split(b"\0"):
+                    return int(name)
+        except OSError:
+            continue
+    return None
 
 
 def run(program, args=(), cwd=None, timeout=30, extra_env=None):
