@@ -1,0 +1,189 @@
+"""settings.exe as a user meets it: its window in either layout, the soft keys, the shortcut
+name dialog, and the files the editor writes.
+
+    editor = settings_editor.Editor(platform="Smartphone")   # waits for its window
+    editor.choose_save(settings_editor.MAIN_CONFIG_ITEM)    # "Save" soft key, "Main config"
+    box = wd.wait_message_box("Ok!")
+
+The soft keys are pressed as a user of the desktop stand-in presses them: F1 and F2 (the
+Smartphone's soft keys), Backspace for Back; a popup item is chosen with the arrow keys and
+Return while the popup is open.
+"""
+
+import glob
+import os
+
+import windriver as wd
+from wine_env import Program, env, run, wait_until
+
+TITLE, DIALOG_CLASS = "Gondrel", "Dialog"
+ERROR_CAPTION, OK_CAPTION, QUESTION_CAPTION = "Error!", "Ok!", "Gondrel"
+
+# The editor's controls, in template order, and the name dialog's.
+PORT, ABOUT, PORT_LABEL, COORDINATES, BLUETOOTH, MAP_TYPE, MAP_LABEL, LITE, VERIFY = (
+    1018, 1007, 1042, 1038, 1037, 1039, 1043, 1040, 1032)
+CONTROLS = (PORT, ABOUT, PORT_LABEL, COORDINATES, BLUETOOTH, MAP_TYPE, MAP_LABEL, LITE, VERIFY)
+NAME_LABEL, NAME = 1044, 1041
+MENU_BAR = 0xFFF0          # the stand-in's hidden menu bar window; its text describes the bar
+PRESS_ITEM = 0x0400 + 500  # CEMB_PRESSITEM: presses item wParam of the menu bar
+EXIT = 102
+MAIN_CONFIG_ITEM, SHORTCUT_ITEM = 0, 1  # positions in the "Save" popup
+
+PORTS = ["API"] + ["COM%d:" % n for n in range(1, 10)]
+MAP_TYPES = ["Normal", "Satellite", "Hybrid", "Physical"]
+MAP_LETTERS = "nshp"
+
+CONFIG_SAVED = "Config saved successfully!"
+SHORTCUT_SAVED = "Shortcut saved successfully!"
+INVALID_NAME = "You must enter valid shortcut name!"
+SHORTCUT_EXISTS = "This file already exists. Overwrite?"
+SETTINGS_NOT_SAVED = "The settings could not be saved."
+SHORTCUT_NOT_SAVED = "The shortcut could not be saved."
+PORT_EMPTY_OR_COMMENT = "The GPS port must not be empty or begin with #."
+PORT_WITH_SPACE = "A shortcut cannot take a GPS port with a space."
+NO_PROGRAMS_FOLDER = "The Start menu folder could not be found."
+
+
+def programs_folder():
+    """The Unix path of the Start menu's programs folder of the prefix's user."""
+    pattern = os.path.join(env().prefix, "drive_c", "users", "*", "AppData", "Roaming",
+                           "Microsoft", "Windows", "Start Menu", "Programs")
+    found = [path for path in glob.glob(pattern) if os.sep + "Public" + os.sep not in path]
+    if not found:
+        raise AssertionError("no Start menu programs folder in the prefix: %s" % pattern)
+    return found[0]
+
+
+def shortcut_path(name):
+    return os.path.join(programs_folder(), name + ".lnk")
+
+
+def windows_path(unix_path):
+    """The path as Windows programs in the prefix see it (Wine's own winepath)."""
+    code, out, err = run("winepath", ["-w", unix_path])
+    if code != 0:
+        raise AssertionError("winepath -w %s failed: %s" % (unix_path, err))
+    return out.strip()
+
+
+def flag(on):
+    return "1" if on else "0"
+
+
+def settings_bytes(port, map_letter, lite, bluetooth, coordinates, verify):
+    """The twelve lines the editor writes, in text mode: CR LF after every line."""
+    lines = ["# GPS port", port, "# Map type", map_letter, "# Lite map", flag(lite),
+             "# Bluetooth", flag(bluetooth), "# Coordinates only", flag(coordinates),
+             "# Verify GPS data", flag(verify)]
+    return "".join(line + "\r\n" for line in lines).encode("cp1252")
+
+
+def shortcut_bytes(target, port, map_letter, lite, bluetooth, coordinates, verify):
+    """A shortcut file: the length of the quoted target, "#", the quoted target and the six
+    launch arguments, without a line end."""
+    arguments = " ".join([port, map_letter, flag(lite), flag(bluetooth), flag(coordinates),
+                          flag(verify)])
+    return ('%d#"%s" %s' % (len(target) + 2, target, arguments)).encode("cp1252")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def leftovers(folder):
+    """Files that a save left beside its target: the new file written before the swap."""
+    return sorted(name for name in os.listdir(folder) if name.lower().endswith(".tmp"))
+
+
+class Editor:
+    """One run of settings.exe from folder (the install directory unless given), with the
+    platform type the stand-in reports ("" for none: a Pocket PC)."""
+
+    def __init__(self, platform="", folder=None):
+        self.folder = folder or env().bin
+        self.program = Program(os.path.join(self.folder, "settings.exe"), cwd=self.folder,
+                               extra_env={"GONDREL_PLATFORM": platform})
+        self.hwnd = wd.wait_window(cls=DIALOG_CLASS, title=TITLE)
+        self.pid = self.dialogs()[0].pid
+
+    def close(self):
+        self.program.close()
+
+    def exit_code(self, timeout=30):
+        return self.program.wait(timeout)
+
+    # What the window shows.
+
+    def dialogs(self):
+        """The editor's dialogs, the topmost first."""
+        return wd.windows(cls=DIALOG_CLASS, title=TITLE)
+
+    def values(self):
+        """(port text, map type selection, lite, bluetooth, coordinates, verify)."""
+        checked = lambda control: wd.state(self.hwnd, control)["checked"] == 1
+        return (wd.text(self.hwnd, PORT), wd.items(self.hwnd, MAP_TYPE)[0], checked(LITE),
+                checked(BLUETOOTH), checked(COORDINATES), checked(VERIFY))
+
+    def map_controls_enabled(self):
+        return [wd.state(self.hwnd, control)["enabled"] for control in (LITE, MAP_TYPE, MAP_LABEL)]
+
+    def menu_bar(self, hwnd=None):
+        """The menu bar's items, a popup as "Text: Item, Item"."""
+        return wd.text(hwnd or self.hwnd, MENU_BAR).split("\n")
+
+    def geometry(self, hwnd=None):
+        """dlgprobe's records: ("window", style, exstyle, left, top, width, height,
+        client width, client height) and ("control", id, class, style, left, top, width,
+        height), styles and numbers as integers."""
+        code, out, err = run(os.path.join(env().tools, "dlgprobe.exe"), [hwnd or self.hwnd])
+        if code != 0:
+            raise AssertionError("dlgprobe failed: %s" % err)
+        records = []
+        for line in out.splitlines():
+            fields = line.split("\t")
+            if fields[0] == "window":
+                records.append(("window",) + tuple(int(f, 0) for f in fields[1:]))
+            else:
+                records.append(("control", int(fields[1]), fields[2])
+                               + tuple(int(f, 0) for f in fields[3:]))
+        return records
+
+    # Input as the user gives it.
+
+    def press(self, key, hwnd=None):
+        """BACK, F1 (left soft key), F2 (right soft key), or any key of the window driver."""
+        wd.key(hwnd or self.hwnd, key)
+
+    def open_popup(self):
+        """Presses the "Save" soft key and waits for its popup; gives the menu bar as it
+        reads while the popup is open."""
+        self.press("F2")
+        wait_until(lambda: [w for w in wd.windows(cls="#32768", visible=True) if w.pid == self.pid],
+                   what="the Save popup")
+        return self.menu_bar()
+
+    def choose_save(self, position):
+        """Chooses item position of the "Save" popup; gives the bar read while it was open."""
+        bar = self.open_popup()
+        for _ in range(position + 1):
+            self.press("DOWN")
+        self.press("RETURN")
+        return bar
+
+    def open_name_dialog(self):
+        """"Save", "Shortcut": the handle of the name dialog."""
+        self.choose_save(SHORTCUT_ITEM)
+        return wait_until(self.name_dialog, what="the shortcut name dialog")
+
+    def name_dialog(self):
+        others = [w.hwnd for w in self.dialogs() if w.hwnd != self.hwnd]
+        return others[0] if others else None
+
+    def press_bar_item(self, hwnd, position):
+        """Clicks item position of a dialog's menu bar (Done has no key)."""
+        wd.message(children_by_id(hwnd)[MENU_BAR].hwnd, PRESS_ITEM, position, 0, post=True)
+
+
+def children_by_id(hwnd):
+    return {child.id: child for child in wd.children(hwnd)}
