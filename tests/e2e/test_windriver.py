@@ -68,6 +68,9 @@ class WindowDriverTests(e2e.E2ETestCase):
                 self.assertEqual(value, wd.clipboard())
         wd.clear_clipboard()
         self.assertIsNone(wd.clipboard())
+        watch = wd.ClipboardWatch(timeout=20)
+        wd.set_clipboard("seen by the listener")
+        self.assertEqual("seen by the listener", watch.wait()[0])
 
     def test_close_gives_the_exit_code_and_the_window_goes(self):
         wd.close(self.hwnd)

@@ -5,6 +5,7 @@ driver percent-encoded, so any character reaches it whatever Wine's code page is
 """
 
 import collections
+import time
 import urllib.parse
 
 
@@ -187,6 +188,28 @@ def set_clipboard(value):
 
 def clear_clipboard():
     drive("clip-clear")
+
+
+class ClipboardWatch:
+    """Listens for the next change of the clipboard from the moment it is made (the listener
+    is up when the constructor returns); wait() gives the new text and the time.monotonic()
+    at which the change was seen, without polling."""
+
+    def __init__(self, timeout=60):
+        self.program = Program(env().windriver, ["clip-wait", "--timeout", int(timeout * 1000)],
+                               cwd=env().tools)
+        wait_until(lambda: self.program.stdout().startswith("ready\n") or not self.program.running(),
+                   30, what="the clipboard listener")
+        self.timeout = timeout
+
+    def wait(self):
+        code = self.program.wait(self.timeout + 30)
+        seen = time.monotonic()
+        out = self.program.stdout()
+        self.program.close()
+        if code != OK:
+            raise AssertionError("the clipboard did not change (windriver clip-wait -> %d)" % code)
+        return out[len("ready\n"):], seen
 
 
 def wait_text(hwnd, control, expected, timeout=20):

@@ -64,7 +64,7 @@ class Program:
         environment = dict(os.environ)
         environment.update(extra_env or {})
         self.popen = subprocess.Popen(
-            [e.wine_run, e.prefix, program] + list(args),
+            [e.wine_run, e.prefix, program] + [str(a) for a in args],
             cwd=cwd or os.path.dirname(program) or None,
             stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
             env=environment, start_new_session=True)

@@ -1,4 +1,4 @@
-// clip-get, clip-set, clip-clear: the prefix's clipboard as CF_UNICODETEXT.
+// clip-get, clip-set, clip-clear, clip-wait: the prefix's clipboard as CF_UNICODETEXT.
 #include <string>
 
 #include "commands.h"
@@ -16,28 +16,59 @@ bool OpenClipboardPatiently(HWND owner) {
   return false;
 }
 
-}  // namespace
-
-int CmdClipGet(const CommandArgs &) {
-  if (!OpenClipboardPatiently(nullptr)) return kFailed;
+// The clipboard's text, or false when it holds none.
+bool ReadClipboardText(std::wstring *text) {
+  if (!OpenClipboardPatiently(nullptr)) return false;
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
-  if (data == nullptr) {
-    CloseClipboard();
-    return kNotFound;
-  }
-  std::wstring text;
-  const wchar_t *locked = static_cast<const wchar_t *>(GlobalLock(data));
+  const wchar_t *locked = data != nullptr ? static_cast<const wchar_t *>(GlobalLock(data)) : nullptr;
   if (locked != nullptr) {
     // The block may be larger than the text; the text ends at its terminator.
     size_t room = GlobalSize(data) / sizeof(wchar_t);
     size_t length = 0;
     while (length < room && locked[length] != L'\0') ++length;
-    text.assign(locked, length);
+    text->assign(locked, length);
     GlobalUnlock(data);
   }
   CloseClipboard();
+  return locked != nullptr;
+}
+
+}  // namespace
+
+int CmdClipGet(const CommandArgs &) {
+  std::wstring text;
+  if (!ReadClipboardText(&text)) return kNotFound;
   WriteOut(text);
-  return locked != nullptr ? kOk : kFailed;
+  return kOk;
+}
+
+int CmdClipWait(const CommandArgs &args) {
+  // Event-driven, so that the moment of a copy can be timed: "ready" once listening, then
+  // the new text as soon as some program has changed the clipboard.
+  unsigned long long timeout = 0;
+  if (!OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout)) return kUsage;
+  HWND listener = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+  if (listener == nullptr || !AddClipboardFormatListener(listener)) return kFailed;
+  WriteLine(L"ready");
+  ULONGLONG deadline = GetTickCount64() + timeout;
+  for (;;) {
+    ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return kNotFound;
+    DWORD waited = MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now),
+                                             QS_ALLINPUT);
+    if (waited == WAIT_TIMEOUT) return kNotFound;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_CLIPBOARDUPDATE) {
+        std::wstring text;
+        ReadClipboardText(&text);
+        WriteOut(text);
+        return kOk;
+      }
+      DispatchMessageW(&msg);
+    }
+  }
 }
 
 int CmdClipSet(const CommandArgs &args) {

@@ -30,6 +30,7 @@ int CmdMessage(const CommandArgs &args);
 int CmdClipGet(const CommandArgs &args);
 int CmdClipSet(const CommandArgs &args);
 int CmdClipClear(const CommandArgs &args);
+int CmdClipWait(const CommandArgs &args);
 
 // Processes.
 int CmdWaitExit(const CommandArgs &args);
