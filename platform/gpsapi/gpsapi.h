@@ -40,8 +40,8 @@ struct GPS_POSITION {
     double dblHorizontalError;     // metres, estimated
     double dblVerticalError;       // metres, estimated
     uint32_t dwSatellitesUsed;
-    uint32_t dwSatellitesInView;
-    uint32_t rgdwSatellitePrn[GPS_MAX_SATELLITES];  // satellites in view
+    uint32_t dwSatellitesInView;    // all of them; the lists below hold at most GPS_MAX_SATELLITES
+    uint32_t rgdwSatellitePrn[GPS_MAX_SATELLITES];  // satellites in view, those of the fix first
     uint32_t rgdwSatelliteSnr[GPS_MAX_SATELLITES];  // dB-Hz, 0 when unknown
     uint8_t rgbSatelliteUsed[GPS_MAX_SATELLITES];   // 1 when used in the fix
     uint8_t reserved[148];
