@@ -13,6 +13,7 @@ Return while the popup is open.
 import glob
 import os
 
+import gondrel_e2e as e2e
 import windriver as wd
 from wine_env import Program, env, run, wait_until
 
@@ -187,3 +188,35 @@ class Editor:
 
 def children_by_id(hwnd):
     return {child.id: child for child in wd.children(hwnd)}
+
+
+class EditorTestCase(e2e.E2ETestCase):
+    """A test of the editor: its runs, install copies and shortcuts are cleaned up after it."""
+
+    def editor(self, platform="", folder=None):
+        editor = Editor(platform, folder)
+        self.addCleanup(editor.close)
+        return editor
+
+    def install_copy(self):
+        copy = e2e.InstallCopy()
+        copy.__enter__()
+        self.addCleanup(copy.__exit__, None, None, None)
+        return copy.path
+
+    def remove_shortcut_later(self, name):
+        path = shortcut_path(name)
+        self.addCleanup(lambda: os.path.exists(path) and os.remove(path))
+        return path
+
+    def expect_box(self, caption, text):
+        box = wd.wait_message_box(caption)
+        self.assertEqual(text, box.text)
+        return box
+
+    def save_and_confirm(self, editor):
+        editor.choose_save(MAIN_CONFIG_ITEM)
+        wd.answer(self.expect_box(OK_CAPTION, CONFIG_SAVED))
+
+    def settings_path(self, folder=None):
+        return os.path.join(folder or e2e.env().bin, "settings.ini")

@@ -43,38 +43,7 @@ EDITOR_BAR = ["Exit", "Save: Main config, Shortcut"]
 DEFAULTS = ("API", 0, True, False, False, False)
 
 
-class EditorTestCase(e2e.E2ETestCase):
-
-    def editor(self, platform="", folder=None):
-        editor = se.Editor(platform, folder)
-        self.addCleanup(editor.close)
-        return editor
-
-    def install_copy(self):
-        copy = e2e.InstallCopy()
-        copy.__enter__()
-        self.addCleanup(copy.__exit__, None, None, None)
-        return copy.path
-
-    def remove_shortcut_later(self, name):
-        path = se.shortcut_path(name)
-        self.addCleanup(lambda: os.path.exists(path) and os.remove(path))
-        return path
-
-    def expect_box(self, caption, text):
-        box = wd.wait_message_box(caption)
-        self.assertEqual(text, box.text)
-        return box
-
-    def save_and_confirm(self, editor):
-        editor.choose_save(se.MAIN_CONFIG_ITEM)
-        wd.answer(self.expect_box(se.OK_CAPTION, se.CONFIG_SAVED))
-
-    def settings_path(self, folder=None):
-        return os.path.join(folder or e2e.env().bin, "settings.ini")
-
-
-class WindowTests(EditorTestCase):
+class WindowTests(se.EditorTestCase):
 
     def check_geometry(self, editor, layout, screen):
         records = editor.geometry()
@@ -201,7 +170,7 @@ class WindowTests(EditorTestCase):
                 self.assertEqual(dialogs, editor.dialogs())
 
 
-class MainConfigTests(EditorTestCase):
+class MainConfigTests(se.EditorTestCase):
 
     def test_main_config_writes_the_twelve_lines_and_confirms(self):
         editor = self.editor()
@@ -275,7 +244,7 @@ class MainConfigTests(EditorTestCase):
         self.assertEqual([], se.leftovers(folder))
 
 
-class ShortcutTests(EditorTestCase):
+class ShortcutTests(se.EditorTestCase):
     NAME = "Gondrel e2e"
 
     def setUp(self):
