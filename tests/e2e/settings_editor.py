@@ -109,7 +109,11 @@ class Editor:
         self.pid = self.dialogs()[0].pid
 
     def close(self):
+        """Ends the editor and waits until its windows are gone: a window that outlived its
+        process for a moment would make the next editor think one is still running."""
         self.program.close()
+        wait_until(lambda: not any(w.pid == self.pid for w in self.dialogs()),
+                   what="the editor's windows to go")
 
     def exit_code(self, timeout=30):
         return self.program.wait(timeout)
