@@ -16,44 +16,59 @@ std::mutex nmeaRecordLock;
 namespace {
 
 struct SentenceParser {
-    std::string_view identifier;
+    std::string_view type;
     void (*parse)(const char* sentence);
 };
 
 // Only the GPS talker: the same types from other talkers are other sentences.
+constexpr std::string_view gpsTalker = "$GP";
 constexpr std::array<SentenceParser, 7> sentenceParsers = {{
-    {"$GPGGA", ParseGga},
-    {"$GPGLL", ParseGll},
-    {"$GPGSA", ParseGsa},
-    {"$GPGSV", ParseGsv},
-    {"$GPRMC", ParseRmc},
-    {"$GPVTG", ParseVtg},
-    {"$GPZDA", ParseZda},
+    {"GGA", ParseGga},
+    {"GLL", ParseGll},
+    {"GSA", ParseGsa},
+    {"GSV", ParseGsv},
+    {"RMC", ParseRmc},
+    {"VTG", ParseVtg},
+    {"ZDA", ParseZda},
 }};
+
+// Whether the text begins with `start`. The comparison stops at the first difference, so
+// it never reads past the terminator of a shorter text.
+bool BeginsWith(const char* text, std::string_view start)
+{
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (text[i] != start[i]) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
-void DecodeNmeaSentence(const char* sentence) {
-    // The first six characters, fewer when the text is shorter; "$GPGGAX" still is GGA.
-    const std::string_view identifier(sentence, strnlen(sentence, nmeaIdentifierLength));
+// The first six characters decide, talker and type; "$GPGGAX" still is GGA.
+void DecodeNmeaSentence(const char* sentence)
+{
     void (*parse)(const char*) = KeepOtherSentence;
-    for (const SentenceParser& parser : sentenceParsers) {
-        if (identifier == parser.identifier) {
-            parse = parser.parse;
-            break;
+    if (BeginsWith(sentence, gpsTalker)) {
+        for (const SentenceParser& parser : sentenceParsers) {
+            if (BeginsWith(sentence + gpsTalker.size(), parser.type)) {
+                parse = parser.parse;
+                break;
+            }
         }
     }
     const std::lock_guard<std::mutex> hold(nmeaRecordLock);
     parse(sentence);
 }
 
-void KeepOtherSentence(const char* sentence) {
+void KeepOtherSentence(const char* sentence)
+{
     const std::size_t length = strnlen(sentence, nmeaOtherSentenceLength);
     std::memcpy(nmeaRecord.otherSentence, sentence, length);
     nmeaRecord.otherSentence[length] = '\0';
 }
 
-void GetNmeaPosition(double* latitude, double* longitude, bool* fixValid) {
+void GetNmeaPosition(double* latitude, double* longitude, bool* fixValid)
+{
     double ggaLatitude, ggaLongitude;
     char latitudeLetter, longitudeLetter, status;
     {

@@ -1,6 +1,6 @@
 #pragma once
-// Field access and field conversions shared by all NMEA parsers. A parser copies the field
-// it looks at into a working copy (at most 20 characters) and converts only that copy.
+// Field access and field conversions shared by all NMEA parsers. A parser takes the working
+// copy of the field it looks at (at most 20 characters) and converts only that.
 // NmeaFieldLength and NmeaDegrees are declared with the decoder's interface.
 //
 // Every conversion is defined for every input and gives the same result on every build:
@@ -14,6 +14,8 @@
 //   truncated  the number above, its fraction dropped toward zero. Outside the target's
 //              range it saturates: INT32_MIN / INT32_MAX, or 0 / UINT32_MAX for unsigned
 //              targets (so -3.7 gives 0 there); NaN would give 0.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,18 +25,29 @@
 
 inline constexpr std::size_t nmeaFieldCapacity = 20;
 
-struct NmeaWorkingCopy {
-    char text[nmeaFieldCapacity + 1];
-};
+// The working copy of a field: its first NmeaFieldLength characters (at most 20), up to the
+// first ",", "*" or zero byte. It is a view into the sentence, not copied bytes: no
+// conversion reads past it, so the results are those of a copy, without copying every field.
+using NmeaWorkingCopy = std::string_view;
 
-// Copies the field that starts at `field` (NmeaFieldLength characters) into the working
-// copy, terminates it and gives its length.
-std::size_t CopyNmeaField(NmeaWorkingCopy& work, const char* field);
+// Which bytes end a field: ",", "*" and the terminating zero.
+inline constexpr std::array<bool, 256> nmeaFieldEnds = [] {
+    std::array<bool, 256> ends{};
+    ends['\0'] = ends['*'] = ends[','] = true;
+    return ends;
+}();
+
+[[gnu::always_inline]] inline NmeaWorkingCopy NmeaWorkingCopyOf(const char* field)
+{
+    std::size_t length = 0;
+    while (length < nmeaFieldCapacity && !nmeaFieldEnds[static_cast<unsigned char>(field[length])]) ++length;
+    return NmeaWorkingCopy(field, length);
+}
 
 // The field's first character; a zero character for an empty field.
-char NmeaLetter(std::string_view field);
+inline char NmeaLetter(std::string_view field);
 // The integer conversion, as a wrapping 32-bit value.
-std::int32_t NmeaInteger(std::string_view field);
+inline std::int32_t NmeaInteger(std::string_view field);
 // The number conversion.
 double NmeaNumber(std::string_view field);
 // The truncated conversion, saturating to the signed or the unsigned 32-bit range.
@@ -49,7 +62,64 @@ struct NmeaPairValues {
     std::int32_t second;
     std::int32_t third;
 };
-NmeaPairValues NmeaPair(std::string_view field);
+inline NmeaPairValues NmeaPair(std::string_view field);
+
+// NmeaDegrees of a field that need not be terminated.
+double NmeaDegreesOf(std::string_view field);
 
 // The first six characters of field 0; a shorter field is padded with zero characters.
 void NmeaIdentifier(std::string_view field, NmeaIdentifierText& identifier);
+
+// Inline definitions: the field loop runs these for most fields of every sentence.
+
+namespace nmea_text {
+
+constexpr bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr unsigned DigitValue(char c) { return static_cast<unsigned>(c - '0'); }
+
+// Index of the first character after the leading blanks and the sign; sets `negative`.
+inline std::size_t SkipBlanksAndSign(std::string_view text, bool& negative)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    return i;
+}
+
+}  // namespace nmea_text
+
+inline char NmeaLetter(std::string_view field) { return field.empty() ? '\0' : field.front(); }
+
+// Parsed exactly modulo 2^32: unsigned arithmetic wraps, and the conversion to int32
+// keeps the bits.
+inline std::int32_t NmeaInteger(std::string_view field)
+{
+    using namespace nmea_text;
+    bool negative;
+    std::size_t i = SkipBlanksAndSign(field, negative);
+    std::uint32_t value = 0;
+    for (; i < field.size() && IsDigit(field[i]); ++i) value = value * 10u + DigitValue(field[i]);
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+inline NmeaPairValues NmeaPair(std::string_view field)
+{
+    using namespace nmea_text;
+    // Six digits first (hhmmss or ddmmyy, as receivers write them).
+    if (field.size() >= 6 && std::all_of(field.begin(), field.begin() + 6, IsDigit)) {
+        const auto twoDigits = [field](std::size_t at) {
+            return static_cast<std::int32_t>(DigitValue(field[at]) * 10 + DigitValue(field[at + 1]));
+        };
+        return {twoDigits(0), twoDigits(2), twoDigits(4)};
+    }
+    std::int32_t values[3] = {0, 0, 0};
+    for (std::size_t pair = 0; pair < 3 && 2 * pair < field.size(); ++pair) {
+        values[pair] = NmeaInteger(field.substr(2 * pair, 2));
+    }
+    return {values[0], values[1], values[2]};
+}

@@ -18,14 +18,16 @@ namespace {
 
 constexpr std::size_t sentenceCapacity = sizeof(NmeaFramer::sentence) - 1;
 
-const char* Find(const char* from, const char* end, char wanted) {
+const char* Find(const char* from, const char* end, char wanted)
+{
     if (from == end) return nullptr;  // also keeps a null pointer of an empty block from memchr
     return static_cast<const char*>(std::memchr(from, wanted, static_cast<std::size_t>(end - from)));
 }
 
 // Puts `length` bytes behind the first `kept` characters of the sentence buffer and
 // terminates them; false (and nothing written) when the result would not fit.
-bool PutInBuffer(NmeaFramer& framer, std::size_t kept, const char* bytes, std::size_t length) {
+bool PutInBuffer(NmeaFramer& framer, std::size_t kept, const char* bytes, std::size_t length)
+{
     if (length > sentenceCapacity - kept) return false;
     std::memcpy(framer.sentence + kept, bytes, length);
     framer.sentence[kept + length] = '\0';
@@ -34,7 +36,8 @@ bool PutInBuffer(NmeaFramer& framer, std::size_t kept, const char* bytes, std::s
 
 }  // namespace
 
-void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink, void* context) {
+void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink, void* context)
+{
     const char* const begin = block.data();
     const char* const blockEnd = begin + block.size();
     const char* const zero = Find(begin, blockEnd, '\0');
@@ -44,7 +47,8 @@ void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentence
     if (framer.carriedLength > 0) {
         const char* star = Find(begin, dollar != nullptr ? dollar : end, '*');
         if (star != nullptr) {
-            if (PutInBuffer(framer, framer.carriedLength, begin, static_cast<std::size_t>(star + 1 - begin))) sink(context, framer.sentence);
+            const std::size_t continuation = static_cast<std::size_t>(star + 1 - begin);
+            if (PutInBuffer(framer, framer.carriedLength, begin, continuation)) sink(context, framer.sentence);
         } else if (dollar == nullptr) {
             // No end and no new start: the whole block continues the carried partial.
             const std::size_t length = static_cast<std::size_t>(end - begin);
@@ -60,7 +64,8 @@ void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentence
         const char* next = Find(dollar + 1, end, '$');
         const char* star = Find(dollar + 1, next != nullptr ? next : end, '*');
         if (star != nullptr) {
-            if (PutInBuffer(framer, 0, dollar, static_cast<std::size_t>(star + 1 - dollar))) sink(context, framer.sentence);
+            const std::size_t length = static_cast<std::size_t>(star + 1 - dollar);
+            if (PutInBuffer(framer, 0, dollar, length)) sink(context, framer.sentence);
         } else if (next == nullptr) {
             open = dollar;
         }
