@@ -15,13 +15,23 @@ constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::uint32_t uint32Max = std::numeric_limits<std::uint32_t>::max();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
+// One input of a conversion and what it must give.
+template <typename Value>
+struct ConversionCase {
+    const char* legend;
+    const char* text;
+    Value value;
+};
+
+template <typename Value, std::size_t count, typename Conversion>
+void ExpectEach(const ConversionCase<Value> (&cases)[count], Conversion convert)
+{
+    for (const ConversionCase<Value>& c : cases) EXPECT_EQ(convert(c.text), c.value) << c.legend;
+}
+
 TEST(NmeaFieldLength, CountsToTheFirstSeparatorAtMostTwenty)
 {
-    const struct {
-        const char* legend;
-        const char* text;
-        std::size_t length;
-    } cases[] = {
+    const ConversionCase<std::size_t> cases[] = {
         {"comma", "4807.038,N", 8},
         {"star", "A*7D", 1},
         {"end of text", "545.4", 5},
@@ -31,7 +41,7 @@ TEST(NmeaFieldLength, CountsToTheFirstSeparatorAtMostTwenty)
         {"exactly twenty", "12345678901234567890,x", 20},
         {"longer than twenty", "1234567890123456789012345", 20},
     };
-    for (const auto& c : cases) EXPECT_EQ(NmeaFieldLength(c.text), c.length) << c.legend;
+    ExpectEach(cases, NmeaFieldLength);
 }
 
 TEST(NmeaWorkingCopy, IsTheFieldUpToItsEndAtMostTwentyCharacters)
@@ -53,11 +63,7 @@ TEST(NmeaLetter, IsTheFirstCharacterOrZero)
 
 TEST(NmeaInteger, ReadsTheLeadingDecimalIntegerAndKeepsItsLow32Bits)
 {
-    const struct {
-        const char* legend;
-        const char* text;
-        std::int32_t value;
-    } cases[] = {
+    const ConversionCase<std::int32_t> cases[] = {
         {"leading zero is not octal", "08", 8},
         {"fraction not read", "545.4", 545},
         {"leading blanks", " \t12", 12},
@@ -75,16 +81,12 @@ TEST(NmeaInteger, ReadsTheLeadingDecimalIntegerAndKeepsItsLow32Bits)
         {"twenty nines", "99999999999999999999", 1661992959},
         {"1e30 is the integer 1", "1e30", 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(NmeaInteger(c.text), c.value) << c.legend;
+    ExpectEach(cases, NmeaInteger);
 }
 
 TEST(NmeaNumber, IsTheDoubleNearestToTheWrittenNumber)
 {
-    const struct {
-        const char* legend;
-        const char* text;
-        double value;
-    } cases[] = {
+    const ConversionCase<double> cases[] = {
         {"ddmm.mm as written", "4916.45", 4916.45},
         {"tenth", "0.1", 0.1},
         {"many decimals", "3842.86006889", 3842.86006889},
@@ -113,7 +115,7 @@ TEST(NmeaNumber, IsTheDoubleNearestToTheWrittenNumber)
         {"point only", ".", 0.0},
         {"empty", "", 0.0},
     };
-    for (const auto& c : cases) EXPECT_EQ(NmeaNumber(c.text), c.value) << c.legend;
+    ExpectEach(cases, NmeaNumber);
 }
 
 // Numbers in the shapes receivers write and longer ones, with and without exponents,
@@ -144,11 +146,7 @@ TEST(NmeaNumber, AgreesWithFromCharsOnGeneratedNumbers)
 
 TEST(NmeaTruncated, DropsTheFractionTowardZeroAndSaturates)
 {
-    const struct {
-        const char* legend;
-        const char* text;
-        std::int32_t value;
-    } cases[] = {
+    const ConversionCase<std::int32_t> cases[] = {
         {"below one", "0.9", 0},
         {"negative toward zero", "-3.7", -3},
         {"dilution", "46.9", 46},
@@ -163,16 +161,12 @@ TEST(NmeaTruncated, DropsTheFractionTowardZeroAndSaturates)
         {"empty", "", 0},
         {"letters", "M", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(NmeaTruncated(c.text), c.value) << c.legend;
+    ExpectEach(cases, NmeaTruncated);
 }
 
 TEST(NmeaTruncatedUnsigned, SaturatesToTheUnsignedRange)
 {
-    const struct {
-        const char* legend;
-        const char* text;
-        std::uint32_t value;
-    } cases[] = {
+    const ConversionCase<std::uint32_t> cases[] = {
         {"station", "0120", 120},
         {"negative", "-3.7", 0},
         {"negative fraction", "-0.5", 0},
@@ -182,7 +176,7 @@ TEST(NmeaTruncatedUnsigned, SaturatesToTheUnsignedRange)
         {"-1e30", "-1e30", 0},
         {"empty", "", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(NmeaTruncatedUnsigned(c.text), c.value) << c.legend;
+    ExpectEach(cases, NmeaTruncatedUnsigned);
 }
 
 TEST(NmeaPair, ReadsCharacterPairsOnTheirOwn)
