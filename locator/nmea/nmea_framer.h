@@ -12,7 +12,11 @@ struct NmeaFramer {
 // Called once per framed sentence, in arrival order, with the zero-terminated text.
 using NmeaSentenceSink = void (*)(void* context, const char* sentence);
 
-// Scans one block: the bytes one read returned. The scan ends at the first zero byte (the
-// open sentence is then dropped) or at the end of the bytes (the open sentence is carried
-// over). Allocates nothing.
+// Scans one block: exactly the bytes one read returned (not the zero stored after them).
+// The scan ends at the first zero byte (what is open or carried is then dropped, and the
+// rest of the block is ignored) or at the end of the bytes, where an open sentence is
+// carried over, after a short read as after a full one; an empty block keeps what is
+// carried. A sentence longer than 255 characters, carried part included, is dropped.
+// Each sentence handed to the sink starts with "$", ends with "*" and holds no other
+// "$", "*" or zero byte. Allocates nothing.
 void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink, void* context);
