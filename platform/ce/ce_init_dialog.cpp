@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "ce_menubar_window.h"
 #include "ce_platform_type.h"
@@ -9,15 +10,21 @@
 
 namespace {
 
-// The device's screen, or the window's own size where the desktop's fonts need more room,
-// so that no control is cut off.
+// The device's screen, or more where the desktop's fonts need more room, so that no
+// control is cut off: the window's own size, and its owner's, so that a full-screen dialog
+// above another one covers it as on the device.
 void SizeLikeDevice(HWND window, bool toOrigin)
 {
-    RECT frame{};
-    GetWindowRect(window, &frame);
     const SIZE screen = CeScreenSize();
-    const int width = std::max<int>(screen.cx, frame.right - frame.left);
-    const int height = std::max<int>(screen.cy, frame.bottom - frame.top);
+    int width = screen.cx;
+    int height = screen.cy;
+    for (HWND sized : {window, GetWindow(window, GW_OWNER)}) {
+        RECT frame{};
+        if (sized != nullptr && GetWindowRect(sized, &frame)) {
+            width = std::max<int>(width, frame.right - frame.left);
+            height = std::max<int>(height, frame.bottom - frame.top);
+        }
+    }
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (toOrigin ? 0 : SWP_NOMOVE));
 }
 
@@ -54,6 +61,7 @@ BOOL SHInitDialog(SHINITDLGINFO* info)
     }
     if ((info->dwFlags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) != 0) {
         SizeLikeDevice(info->hDlg, true);
+        CeMarkFullScreen(info->hDlg);
     } else if ((info->dwFlags & SHIDIF_SIZEDLG) != 0) {
         SizeLikeDevice(info->hDlg, false);
     }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "ce_menubar_window.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr wchar_t kMenuBarProperty[] = L"CeMenuBar";
 constexpr wchar_t kDoneProperty[] = L"CeDoneCommand";
+constexpr wchar_t kFullScreenProperty[] = L"CeFullScreen";
 constexpr wchar_t kDoneText[] = L"Done";
 constexpr int kItemTextCapacity = 128;
 
@@ -152,7 +154,10 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(DescribeMenuBar(Owner(bar)).size());
     case WM_DESTROY:
-        RemovePropW(Owner(bar), kMenuBarProperty);
+        // The dialog's marks go with its bar, which lives as long as the dialog.
+        for (const wchar_t* property : {kMenuBarProperty, kDoneProperty, kFullScreenProperty}) {
+            RemovePropW(Owner(bar), property);
+        }
         return 0;
     default:
         return DefWindowProcW(bar, message, wParam, lParam);
@@ -211,12 +216,17 @@ void CeSetMenuKeepingClient(HWND window, HMENU menu)
     RECT after{};
     GetClientRect(window, &after);
     const int grow = (before.bottom - before.top) - (after.bottom - after.top);
-    if (grow != 0) {
+    if (grow != 0 && GetPropW(window, kFullScreenProperty) == nullptr) {
         RECT frame{};
         GetWindowRect(window, &frame);
         SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+void CeMarkFullScreen(HWND window)
+{
+    SetPropW(window, kFullScreenProperty, reinterpret_cast<HANDLE>(1));
 }
 
 void CeMarkDoneCommand(HWND window)

@@ -13,8 +13,11 @@ HWND CeCreateMenuBarWindow(HWND owner, HINSTANCE instance, int keyCount);
 
 // Gives `window` the menu bar `menu` in place of its old one (which is destroyed) and
 // grows the window so that its client area keeps its size: on the device the bar lies
-// outside the dialog.
+// outside the dialog. A window that already fills the screen keeps its size.
 void CeSetMenuKeepingClient(HWND window, HMENU menu);
+
+// SHInitDialog has sized the window like the device's screen.
+void CeMarkFullScreen(HWND window);
 
 // The Done command that SHInitDialog asks for: a menu item that sends IDOK.
 void CeMarkDoneCommand(HWND window);
