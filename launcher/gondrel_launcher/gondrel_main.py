@@ -1,6 +1,7 @@
 """`gondrel`: one run of Gondrel on this desktop, from a receiver, gpsd or a recording."""
 import os
 import signal
+import subprocess
 import sys
 
 from . import (desktop_clipboard, layout, options, plan, prefix_setup, replay, session,
@@ -98,5 +99,9 @@ def main(argv=None):
     except LauncherError as fault:
         say(str(fault))
         return fault.exit_code
+    except subprocess.TimeoutExpired as fault:
+        say(f"{os.path.basename(fault.cmd[0])} did not answer in time; Wine may be stuck "
+            f"(try: WINEPREFIX={layout.prefix_path()} wineserver -k).")
+        return WINE
     except KeyboardInterrupt:
         return session.INTERRUPTED

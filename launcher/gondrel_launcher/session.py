@@ -94,9 +94,11 @@ def run(wine, driver, program, arguments, env, answer, timeout=None, say=None):
         window = None
         try:
             window = _find_own_window(driver, process, known)
+            if window is None and process.poll() is None:
+                _end(driver, process, None)
+                raise LauncherError("Gondrel's window did not appear.", WINE)
             if window is None:
-                status = process.wait()
-                return _failure(status, log)
+                return _failure(process.returncode, log)
             box = _wait_for_box(driver, process, window, deadline, say)
         except TimeoutError:
             _end(driver, process, window)

@@ -94,8 +94,12 @@ def start_server(wine):
 
 def stop_server(wine):
     """Ends every program of the prefix and its server, and waits until it is gone."""
-    _detached(wine, [wine.server, "-k"], timeout=30)
-    _detached(wine, [wine.server, "-w"], timeout=30)
+    try:
+        _detached(wine, [wine.server, "-k"], timeout=30)
+        _detached(wine, [wine.server, "-w"], timeout=30)
+    except subprocess.TimeoutExpired:
+        raise LauncherError(f"Wine's server of {wine.prefix} did not stop; is another Wine "
+                            "program running in it?", WINE) from None
 
 
 def reg_query(wine, key, name):

@@ -1,0 +1,308 @@
+"""bin/gondrel as a Linux user runs it, on an X display (Xvfb) with Wine's x11 driver, and
+headless: a replayed recording, a receiver on a pseudo-terminal and a gpsd each give the
+position of the recording; the copied text stays pasteable after Wine is gone; the usual
+faults end with a message and their exit code.
+
+The launcher works in the tree's prefix (GONDREL_PREFIX), which it switches to the x11
+driver and maps COM ports in; the class puts the prefix back as the other tests expect it:
+null driver, no Ports mapping, a persistent server."""
+import os
+import pwd
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import gondrel_e2e as e2e
+from gondrel_e2e import nmea_expect as expect
+from gondrel_e2e import wd
+from wine_env import REPO
+
+LAUNCHER = os.path.join(REPO, "bin", "gondrel")
+WINE_PREFIX_TOOL = os.path.join(REPO, "tools", "wine-prefix.sh")
+REPLAY_TOOL = os.path.join(REPO, "tools", "nmea_replay.py")
+PORTS_KEY = r"HKLM\Software\Wine\Ports"
+MAPPED_PORTS = ("COM3", "COM5")  # every COM port these tests make the launcher map
+RUN_SECONDS = 180  # a generous bound for one launcher run, a prefix restart included
+LINK = re.compile(r"lat=(-?[0-9.]+)&lon=(-?[0-9.]+)")
+
+
+def recording_fixes(name, verify=True):
+    """Every acceptable position that the recording's record passes through: the launcher
+    replays it in a loop, so Gondrel may take any of them."""
+    record, fixes = expect.Record(), []
+    for line in expect.read_lines(e2e.sample(name)):
+        for sentence in expect.SENTENCE.findall(line):
+            record.feed(sentence)
+        if record.acceptable(verify):
+            fixes.append(record.position())
+    assert fixes, name + " gives no fix"
+    return fixes
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def start_xvfb():
+    """Xvfb on a display it picks itself; (process, ":N")."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                             "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+class Launcher:
+    """One run of bin/gondrel in the background; its output through pipes, as a user's
+    `gondrel ... | something` reads it."""
+
+    def __init__(self, args, env):
+        # A later --timeout among args wins over this bound.
+        self.process = subprocess.Popen([sys.executable, LAUNCHER, "--timeout", "120"]
+                                        + list(args), stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        env=env)
+
+    def finish(self):
+        """(exit code, stdout, stderr) once the launcher has ended."""
+        try:
+            out, err = self.process.communicate(timeout=RUN_SECONDS)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            out, err = self.process.communicate()
+            raise AssertionError("the launcher did not end; stderr: " + err.decode()[-800:])
+        return self.process.returncode, out.decode("utf-8"), err.decode("utf-8")
+
+
+class LinuxLauncherTests(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb, cls.display = start_xvfb()
+        cls.saved_display = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = cls.display  # for the window driver of the tests, too
+        cls.folder = tempfile.mkdtemp(dir=e2e.env().scratch)
+
+    @classmethod
+    def tearDownClass(cls):
+        for name in MAPPED_PORTS:
+            e2e.run("reg", ["delete", PORTS_KEY, "/v", name, "/f"])
+        prefix = e2e.env().prefix
+        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
+        subprocess.run([WINE_PREFIX_TOOL, "down", prefix], check=True, **quiet)
+        subprocess.run([WINE_PREFIX_TOOL, "up", prefix, "null"], check=True, **quiet)
+        shutil.rmtree(os.path.join(prefix, "gondrel-replay"), ignore_errors=True)
+        if cls.saved_display is None:
+            del os.environ["DISPLAY"]
+        else:
+            os.environ["DISPLAY"] = cls.saved_display
+        cls.xvfb.kill()  # xclip, serving the last text, ends with its display
+        cls.xvfb.wait()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def setUp(self):
+        e2e.remove_settings()
+
+    def environment(self, display=True):
+        env = dict(os.environ, GONDREL_PREFIX=e2e.env().prefix,
+                   GONDREL_PROGRAMS=e2e.env().bin)
+        if not display:
+            env.pop("DISPLAY")
+        return env
+
+    def start(self, *args, display=True):
+        return Launcher(args, self.environment(display))
+
+    def run_answered(self, *args):
+        """Runs the launcher with a window and answers Gondrel's message box as the user
+        would; (exit code, stdout, stderr, the box's text)."""
+        launcher = self.start(*args)
+        try:
+            box = self.wait_for_box(launcher)
+            wd.answer(box)
+        finally:
+            code, out, err = launcher.finish()
+        return code, out, err, box.text
+
+    def wait_for_box(self, launcher):
+        """Gondrel's success box. The window driver runs only once gondrel.exe does: the
+        launcher may restart the prefix's server before, and a Wine program of ours
+        started meanwhile would keep that server up or start another."""
+        e2e.wait_until(lambda: self.gondrel_started(launcher), RUN_SECONDS, 0.1,
+                       "gondrel.exe under the launcher")
+
+        def probe():
+            if launcher.process.poll() is not None:
+                code, out, err = launcher.finish()
+                self.fail(f"the launcher ended ({code}) without a box: {out} {err}")
+            try:
+                code, out = wd.drive("msgbox", "--title", e2e.SUCCESS_CAPTION, "--timeout",
+                                     2000, check=False)
+            except wd.DriverError:
+                return None
+            fields = out.rstrip("\n").split("\t")
+            if code != wd.OK or len(fields) != 3:
+                return None
+            return wd.MessageBox(fields[0], *map(wd.unescape, fields[1:]))
+
+        return e2e.wait_until(probe, RUN_SECONDS, 0.1, "Gondrel's message box")
+
+    def gondrel_started(self, launcher):
+        if launcher.process.poll() is not None:
+            code, out, err = launcher.finish()
+            self.fail(f"the launcher ended ({code}) before Gondrel started: {out} {err}")
+        pid = launcher.process.pid
+        with open(f"/proc/{pid}/task/{pid}/children") as children:
+            for child in children.read().split():
+                try:
+                    with open(f"/proc/{child}/cmdline", "rb") as command:
+                        if b"gondrel.exe" in command.read().lower():
+                            return True
+                except FileNotFoundError:
+                    pass
+        return False
+
+    def assertLinkOfOneOf(self, link, fixes, map_type="n", lite=False):
+        links = {expect.map_link(e2e.env().map_host, *fix, map_type, lite) for fix in fixes}
+        self.assertIn(link, links)
+
+    def test_replay_in_a_window_leaves_the_link_pasteable_after_wine_is_gone(self):
+        code, out, err, message = self.run_answered("--replay", e2e.sample("bu353s4.log"))
+        self.assertEqual((0, expect.URL_MESSAGE), (code, message), err)
+        link = out.strip()
+        self.assertLinkOfOneOf(link, recording_fixes("bu353s4.log"))
+        # Wine's own selection would die with the prefix's last program: end them all.
+        subprocess.run([WINE_PREFIX_TOOL, "down", e2e.env().prefix], check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
+                                capture_output=True, timeout=30)
+        self.assertEqual(link, pasted.stdout.decode("utf-8"))
+
+    def test_device_on_a_pseudo_terminal_in_a_window(self):
+        port, feed = (os.path.join(self.folder, name) for name in ("port", "feed"))
+        socat = subprocess.Popen(["socat", f"pty,link={port},raw,echo=0",
+                                  f"pty,link={feed},raw,echo=0"],
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.addCleanup(socat.wait)
+        self.addCleanup(socat.terminate)
+        e2e.wait_until(lambda: os.path.exists(port) and os.path.exists(feed), 10,
+                       what="socat's pseudo-terminals")
+        replay = subprocess.Popen([sys.executable, REPLAY_TOOL, "--loop", feed,
+                                   e2e.sample("st-teseo-liv3f.log")],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(replay.wait)
+        self.addCleanup(replay.terminate)
+        code, out, err, message = self.run_answered("--device", port, "--coordinates")
+        self.assertEqual((0, expect.COORDINATES_MESSAGE), (code, message), err)
+        texts = {expect.coordinates_text(*fix) for fix in recording_fixes("st-teseo-liv3f.log")}
+        self.assertIn(out.strip(), texts)
+
+    def test_gpsd_in_a_window(self):
+        port = free_port()
+        fake = subprocess.Popen(["gpsfake", "-q", "-P", str(port), "-c", "0.5",
+                                 e2e.sample("quectel-eg25-g-2.log")],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(fake.wait)
+        self.addCleanup(os.killpg, fake.pid, 15)
+
+        def accepting():
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                return True
+            except OSError:
+                return False
+
+        e2e.wait_until(accepting, 30, 0.1, "gpsfake's gpsd")
+        code, out, err, message = self.run_answered("--gpsd", f"127.0.0.1:{port}",
+                                                    "--map-type", "satellite", "--lite")
+        self.assertEqual((0, expect.URL_MESSAGE), (code, message), err)
+        link = out.strip()
+        match = LINK.search(link)
+        self.assertIsNotNone(match, link)
+        lat, lon = float(match.group(1)), float(match.group(2))
+        self.assertEqual(expect.map_link(e2e.env().map_host, lat, lon, "s", True), link)
+        # gpsd works the degrees out itself: the recording's to the last digit or so.
+        near = [fix for fix in recording_fixes("quectel-eg25-g-2.log")
+                if abs(fix[0] - lat) < 2e-6 and abs(fix[1] - lon) < 2e-6]
+        self.assertTrue(near, link + " is none of the recording's fixes")
+
+    def test_headless_through_a_pipe_prints_and_ends(self):
+        # A fresh server: Wine's services start during this run and must not hold the pipe.
+        subprocess.run([WINE_PREFIX_TOOL, "down", e2e.env().prefix], check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        command = (f"'{sys.executable}' '{LAUNCHER}' --timeout 120 --replay "
+                   f"'{e2e.sample('bu353s4.log')}' --coordinates | cat")
+        result = subprocess.run(["sh", "-c", command], capture_output=True,
+                                env=self.environment(display=False), timeout=RUN_SECONDS)
+        self.assertEqual(0, result.returncode, result.stderr.decode())
+        texts = {expect.coordinates_text(*fix).encode("utf-8") + b"\n"
+                 for fix in recording_fixes("bu353s4.log")}
+        self.assertIn(result.stdout, texts)  # UTF-8: the degree sign as C2 B0
+
+    def test_settings_file_port_is_mapped_or_its_disagreement_named(self):
+        with e2e.SettingsFile(e2e.settings_lines("COM3:", coordinates=True)):
+            code, out, err = self.start("--replay", e2e.sample("cat-ms352.log"),
+                                        display=False).finish()
+            self.assertEqual(0, code, err)
+            texts = {expect.coordinates_text(*fix) for fix in recording_fixes("cat-ms352.log")}
+            self.assertIn(out.strip(), texts)
+            code, out, err = self.start("--gpsd", display=False).finish()
+            self.assertEqual(2, code)
+            self.assertIn("COM3:", err)
+            self.assertIn("--gpsd", err)
+
+    def test_shortcut_starts_gondrel_with_its_arguments(self):
+        folder = os.path.join(e2e.env().prefix, "drive_c", "users",
+                              pwd.getpwuid(os.getuid()).pw_name, "AppData", "Roaming", "Microsoft", "Windows",
+                              "Start Menu", "Programs")
+        os.makedirs(folder, exist_ok=True)
+        target = '"Z:' + os.path.join(e2e.env().bin, "Gondrel.exe").replace("/", "\\") + '"'
+        path = os.path.join(folder, "Launcher Test.lnk")
+        with open(path, "wb") as file:
+            file.write(f"{len(target)}#{target} COM5: h 0 0 0 1".encode("latin-1"))
+        self.addCleanup(os.remove, path)
+        code, out, err = self.start("--shortcut", "Launcher Test", "--replay",
+                                    e2e.sample("ch-4701.log"), display=False).finish()
+        self.assertEqual(0, code, err)
+        self.assertLinkOfOneOf(out.strip(), recording_fixes("ch-4701.log"), "h")
+
+    def test_faults_end_with_a_message_and_their_exit_code(self):
+        feed, silent = os.openpty()  # a receiver that never says anything
+        self.addCleanup(os.close, feed)
+        self.addCleanup(os.close, silent)
+        cases = [
+            ("missing device", ["--device", "/dev/ttyUSB97"], 3, "No such device: /dev/ttyUSB97"),
+            ("gpsd not running", ["--gpsd", f"127.0.0.1:{free_port()}"], 4,
+             "gpsd is not running"),
+            ("no fix before the time-out", ["--device", os.ttyname(silent), "--timeout", "3"], 6,
+             "No position"),
+        ]
+        for legend, args, exit_code, words in cases:
+            with self.subTest(legend):
+                code, out, err = self.start(*args, display=False).finish()
+                self.assertEqual(exit_code, code, err)
+                self.assertIn(words, err)
+                self.assertEqual("", out)
+        self.assertEqual("", wd.drive("list", "--child", e2e.STOP)[1],
+                         "Gondrel still runs after Stop")
+
+
+if __name__ == "__main__":
+    unittest.main()
