@@ -4,9 +4,10 @@
 // NmeaFieldLength and NmeaDegrees are declared with the decoder's interface.
 //
 // Every conversion is defined for every input and gives the same result on every build:
-//   integer    leading blanks, optional sign, decimal digits up to the first other
-//              character (no digits: 0). The value is parsed exactly and wraps: the result
-//              keeps its low 32 bits, and an 8-bit slot keeps the low 8 of those.
+//   integer    leading blanks (space, tab, line and page breaks), optional sign, decimal
+//              digits up to the first other character (no digits: 0). The value is parsed
+//              exactly and wraps: the result keeps its low 32 bits, and an 8-bit slot keeps
+//              the low 8 of those.
 //   number     leading blanks, optional sign, digits with an optional decimal point and
 //              fraction, optional exponent (no digits: 0.0). The result is the double
 //              nearest to the number as written; beyond the double range it is infinite,
