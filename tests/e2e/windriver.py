@@ -42,9 +42,15 @@ def unescape(field):
 def drive(*args, timeout=60, check=True):
     """Runs one driver command: (exit code, stdout). Fails on usage or call errors, and on
     "not found" too unless check is False."""
-    code, out, err = run(env().windriver, [str(a) for a in args], cwd=env().tools, timeout=timeout)
+    code, out, err = run(env().windriver, [str(a) for a in args], cwd=env().tools, timeout=timeout,
+                         extra_env={"WINDRIVER_END_MARK": "1"})
+    command = "windriver " + " ".join(map(str, args))
+    if ("windriver: end %d" % code) not in err:
+        # Killed on the way, as every program of a prefix is when its wineserver stops.
+        raise DriverError("%s did not run to its end (exit %d); the wineserver went away?"
+                          % (command, code))
     if code == USAGE or code == FAILED or (check and code != OK):
-        raise DriverError("windriver %s -> %d %s" % (" ".join(map(str, args)), code, err.strip()))
+        raise DriverError("%s -> %d %s" % (command, code, err.strip()))
     return code, out
 
 

@@ -43,6 +43,14 @@ const Command kCommands[] = {
     {L"keeper", CmdKeeper, {}, L"keeper [--title T]"},
 };
 
+// A Wine program whose server goes away ends with exit code 0 and nothing printed, just
+// like a command that succeeded silently. When WINDRIVER_END_MARK is set, a last stderr line
+// "windriver end N" tells a caller that the command really ran to its end.
+void MarkEnd(int status) {
+  if (GetEnvironmentVariableW(L"WINDRIVER_END_MARK", nullptr, 0) == 0) return;
+  WriteErr(L"end " + std::to_wstring(status));
+}
+
 void PrintUsage() {
   std::wstring usage = L"usage: windriver COMMAND ARGS...  (texts percent-encoded UTF-8)\n";
   for (const Command &command : kCommands) usage += std::wstring(L"  ") + command.usage + L"\n";
@@ -61,6 +69,7 @@ int wmain(int argc, wchar_t **argv) {
     if (name != command.name) continue;
     int status = command.run(SplitArgs(argc - 2, argv + 2, command.flags));
     if (status == kUsage) WriteErr(std::wstring(L"usage: windriver ") + command.usage);
+    MarkEnd(status);
     return status;
   }
   WriteErr(L"unknown command " + name);
