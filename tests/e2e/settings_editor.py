@@ -198,7 +198,12 @@ class EditorTestCase(e2e.E2ETestCase):
     """A test of the editor: its runs, install copies and shortcuts are cleaned up after it."""
 
     def editor(self, platform="", folder=None):
+        """A new editor run. Only one runs at a time: the run this test started before is
+        ended first, whether or not the test got as far as ending it."""
+        for earlier in getattr(self, "_editors", []):
+            earlier.close()
         editor = Editor(platform, folder)
+        self._editors = [editor]
         self.addCleanup(editor.close)
         return editor
 

@@ -92,7 +92,6 @@ class WindowTests(se.EditorTestCase):
                 # No "settings.ini": the editor's own defaults, map controls enabled.
                 self.assertEqual(DEFAULTS, editor.values())
                 self.assertEqual([True] * 3, editor.map_controls_enabled())
-                editor.close()
 
     def test_settings_file_loads_into_the_controls(self):
         long_port = "COM12:with-a-long-name"
@@ -117,7 +116,6 @@ class WindowTests(se.EditorTestCase):
                 editor = self.editor()
                 self.assertEqual(values, editor.values())
                 self.assertEqual([enabled] * 3, editor.map_controls_enabled())
-                editor.close()
 
     def test_coordinates_only_greys_the_map_controls_while_checked(self):
         editor = self.editor()
@@ -142,7 +140,6 @@ class WindowTests(se.EditorTestCase):
                 editor.open_popup()
                 editor.press("ESCAPE")
                 self.assertEqual(("A", 0, True, False, False, False), editor.values())
-                editor.close()
 
     def test_exit_and_close_end_with_0_and_write_nothing(self):
         cases = [
@@ -231,7 +228,6 @@ class MainConfigTests(se.EditorTestCase):
         wd.answer(self.expect_box(se.ERROR_CAPTION, se.SETTINGS_NOT_SAVED))
         self.assertEqual(old, se.read_bytes(self.settings_path()))
         self.assertEqual([], se.leftovers(e2e.env().bin))
-        editor.close()
 
         # A "settings.ini" that cannot be replaced (here a folder) stays as it is.
         folder = self.install_copy()
@@ -340,16 +336,16 @@ class ShortcutTests(se.EditorTestCase):
                 editor = self.editor(platform)
                 dialog = editor.open_name_dialog()
                 self.assertEqual(bar, editor.menu_bar(dialog))
-                window = editor.geometry(dialog)[0]
+                # Full screen: it covers the screen and the editor below it.
+                window, below = editor.geometry(dialog)[0], editor.geometry()[0]
                 self.assertEqual((0, 0), window[3:5])
-                self.assertGreaterEqual(window[5], screen[0])
-                self.assertGreaterEqual(window[6], screen[1])
+                self.assertGreaterEqual(window[5], max(screen[0], below[5]))
+                self.assertGreaterEqual(window[6], max(screen[1], below[6]))
                 if "Done" in bar:
                     wd.set_text(dialog, NAME, self.NAME)
                     editor.press_bar_item(dialog, bar.index("Done"))
                     wd.answer(self.expect_box(se.OK_CAPTION, se.SHORTCUT_SAVED))
                     self.assertTrue(os.path.isfile(self.path))
-                editor.close()
 
     def test_back_key_erases_in_the_name_field(self):
         editor = self.editor("Smartphone")
