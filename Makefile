@@ -53,3 +53,11 @@ bench: deps native
 
 clean:
 	rm -rf $(BUILD)
+
+PREFIX ?= $(HOME)/.local
+
+install: win
+	tools/install.sh $(WIN) $(PREFIX)
+
+screenshots: deps win
+	tools/screenshots.sh $(WIN)

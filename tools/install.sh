@@ -1,0 +1,36 @@
+#!/bin/sh
+# install.sh WIN_TREE PREFIX: installs Gondrel for Linux desktop use (make install).
+#   PREFIX/lib/gondrel/           the Windows programs, the launcher's Python package
+#   PREFIX/lib/gondrel/helpers/   window driver, shortcut starter, replay tool
+#   PREFIX/bin/                   gondrel and gondrel-settings
+# An existing PREFIX/lib/gondrel/settings.ini (what gondrel-settings saved) stays. DESTDIR,
+# when set, is put in front of every path, for building packages.
+set -eu
+[ $# -eq 2 ] || { echo "usage: $0 WIN_TREE PREFIX" >&2; exit 2; }
+tree=$1
+prefix=${DESTDIR:-}$2
+source=$(cd "$(dirname "$0")/.." && pwd)
+lib=$prefix/lib/gondrel
+
+for program in gondrel.exe settings.exe gpsapi.dll BTHUTIL.dll bttray.exe; do
+  [ -f "$tree/bin/$program" ] || { echo "install: $tree/bin/$program is missing; build first (make win)" >&2; exit 1; }
+done
+for helper in windriver.exe shortcut-launch.exe; do
+  [ -f "$tree/tools/$helper" ] || { echo "install: $tree/tools/$helper is missing; build first (make win)" >&2; exit 1; }
+done
+
+mkdir -p "$lib/helpers" "$prefix/bin"
+for program in gondrel.exe settings.exe gpsapi.dll BTHUTIL.dll bttray.exe; do
+  install -m 0644 "$tree/bin/$program" "$lib/$program"
+done
+install -m 0644 "$tree/tools/windriver.exe" "$tree/tools/shortcut-launch.exe" "$lib/helpers/"
+install -m 0755 "$source/tools/nmea_replay.py" "$lib/helpers/"
+rm -rf "$lib/gondrel_launcher"
+mkdir -p "$lib/gondrel_launcher"
+install -m 0644 "$source"/launcher/gondrel_launcher/*.py "$lib/gondrel_launcher/"
+install -m 0755 "$source/bin/gondrel" "$source/bin/gondrel-settings" "$prefix/bin/"
+echo "installed Gondrel in $lib; the commands gondrel and gondrel-settings in $prefix/bin"
+case ":$PATH:" in
+  *":$2/bin:"*) ;;
+  *) echo "note: $2/bin is not on your PATH" ;;
+esac
