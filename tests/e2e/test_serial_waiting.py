@@ -10,12 +10,13 @@ TESEO = "st-teseo-liv3f.log"
 
 class SerialWaitingTests(e2e.E2ETestCase):
 
-    def start_waiting(self, verify=True, coordinates=True):
-        """Gondrel on COM5: fed with a looping recording whose RMC status is always V."""
+    def start_waiting(self, verify=True, stream="--void"):
+        """Gondrel on COM5: fed with a looping recording that never gives a valid fix
+        (--void: RMC status always V; --no-fix: no position either)."""
         self.port = self.serial_port()
-        run = self.start_gondrel("COM5: n 0 0 %d %d" % (coordinates, verify))
+        run = self.start_gondrel("COM5: n 0 0 1 %d" % verify)
         run.wait_status(e2e.WAITING)
-        self.port.replay(e2e.sample(TESEO), "--void", "--loop", "--speed", "2")
+        self.port.replay(e2e.sample(TESEO), stream, "--loop", "--speed", "2")
         return run
 
     def test_verify_on_waits_blinking_until_a_valid_fix(self):
@@ -62,11 +63,16 @@ class SerialWaitingTests(e2e.E2ETestCase):
         self.assertEqual(0, run.wait_exit())
 
     def test_stop_and_close_end_the_wait_without_a_report(self):
-        for legend, end in (("Stop", lambda run: run.press_stop()),
-                            ("WM_CLOSE", lambda run: wd.close(run.status_window()))):
+        cases = [
+            ("Stop, verify on, void fixes", True, "--void", lambda run: run.press_stop()),
+            ("Stop, verify off, no position", False, "--no-fix", lambda run: run.press_stop()),
+            ("WM_CLOSE", True, "--void", lambda run: wd.close(run.status_window())),
+        ]
+        for legend, verify, stream, end in cases:
             with self.subTest(legend):
                 wd.set_clipboard("what the user had copied")
-                run = self.start_waiting()
+                run = self.start_waiting(verify, stream)
+                run.lamp_changes(2)
                 end(run)
                 self.assertEqual(0, run.wait_exit(20))
                 self.assertEqual("what the user had copied", wd.clipboard())
