@@ -1,21 +1,20 @@
 // Framer plus decoder over a realistic stream: every recording of the samples directory,
 // one after the other, fed as 512-byte reads. Reported as bytes and sentences a second,
-// beside the framing limit (memchr from "$" to "*" over the same bytes) and the ratio of
-// the two. Heap allocations during the timed loops are counted through replaced malloc
+// beside the framing limit (memchr for every "$" and "*" of the same reads) and the ratio
+// of the two. Heap allocations during the timed loops are counted through replaced malloc
 // and operator new; decoding must make none.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <new>
 #include <span>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "locator/nmea/nmea_decoder.h"
@@ -108,29 +107,14 @@ void DecodeAndCount(void* context, const char* sentence)
     DecodeNmeaSentence(sentence);
 }
 
-// Throughputs of the runs reported so far, by benchmark name, for the ratio.
-std::map<std::string, double> bytesPerSecond;
-
-void FramerAndDecoder(benchmark::State& state)
+// One pass of the reader over the stream: 512-byte reads through framer and decoder.
+void FrameAndDecode(const std::string& stream, NmeaFramer& framer, std::size_t& sentences)
 {
-    const std::string& stream = RecordingsStream();
-    std::size_t sentences = 0;
-    NmeaFramer framer;
-    const std::size_t allocationsBefore = allocations.load();
-    for (auto _ : state) {
-        for (std::size_t at = 0; at < stream.size(); at += readSize) {
-            const std::size_t count = std::min(readSize, stream.size() - at);
-            ScanNmeaBlock(framer, std::span<const char>(stream.data() + at, count), DecodeAndCount,
-                          &sentences);
-        }
+    for (std::size_t at = 0; at < stream.size(); at += readSize) {
+        const std::size_t count = std::min(readSize, stream.size() - at);
+        ScanNmeaBlock(framer, std::span<const char>(stream.data() + at, count), DecodeAndCount, &sentences);
     }
-    const std::size_t allocationsDuring = allocations.load() - allocationsBefore;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
-    state.counters["sentences"] =
-        benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
-    state.counters["allocations"] = static_cast<double>(allocationsDuring);
 }
-BENCHMARK(FramerAndDecoder);
 
 std::size_t CountByte(const char* from, const char* end, char wanted)
 {
@@ -145,70 +129,74 @@ std::size_t CountByte(const char* from, const char* end, char wanted)
 
 // The framing limit: finding every "$" and every "*" of the same 512-byte reads with
 // memchr, the least any framing that restarts at a second "$" must do.
+std::size_t FindFramingBytes(const std::string& stream)
+{
+    std::size_t found = 0;
+    for (std::size_t at = 0; at < stream.size(); at += readSize) {
+        const char* block = stream.data() + at;
+        const char* end = block + std::min(readSize, stream.size() - at);
+        found += CountByte(block, end, '$') + CountByte(block, end, '*');
+    }
+    return found;
+}
+
+void SetStreamBytes(benchmark::State& state, const std::string& stream)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+
+void FramerAndDecoder(benchmark::State& state)
+{
+    const std::string& stream = RecordingsStream();
+    std::size_t sentences = 0;
+    NmeaFramer framer;
+    const std::size_t allocationsBefore = allocations.load();
+    for (auto _ : state) FrameAndDecode(stream, framer, sentences);
+    const std::size_t allocationsDuring = allocations.load() - allocationsBefore;
+    SetStreamBytes(state, stream);
+    state.counters["sentences"] =
+        benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
+    state.counters["allocations"] = static_cast<double>(allocationsDuring);
+}
+BENCHMARK(FramerAndDecoder);
+
 void MemchrLimit(benchmark::State& state)
 {
     const std::string& stream = RecordingsStream();
-    std::size_t found = 0;
-    for (auto _ : state) {
-        for (std::size_t at = 0; at < stream.size(); at += readSize) {
-            const char* block = stream.data() + at;
-            const char* end = block + std::min(readSize, stream.size() - at);
-            found += CountByte(block, end, '$') + CountByte(block, end, '*');
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(FindFramingBytes(stream));
+    SetStreamBytes(state, stream);
 }
 BENCHMARK(MemchrLimit);
 
-// Shows the two throughputs measured above as a ratio (goal: at least 0.1).
+// Framer and decoder against the memchr limit, one pass of each in turn and each timed
+// on its own, so that both meet the same load on the machine (goal: a ratio of 0.1 or
+// more). Also shows the two throughputs in MB/s.
 void RatioToMemchr(benchmark::State& state)
 {
-    const auto framer = bytesPerSecond.find("FramerAndDecoder");
-    const auto limit = bytesPerSecond.find("MemchrLimit");
-    if (framer == bytesPerSecond.end() || limit == bytesPerSecond.end() || limit->second <= 0.0) {
-        state.SkipWithError("needs FramerAndDecoder and MemchrLimit in the same run");
-        for (auto _ : state) {
-        }
-        return;
-    }
+    using Clock = std::chrono::steady_clock;
+    const std::string& stream = RecordingsStream();
+    std::size_t sentences = 0;
+    NmeaFramer framer;
+    Clock::duration framing{};
+    Clock::duration limit{};
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        FrameAndDecode(stream, framer, sentences);
+        const Clock::time_point middle = Clock::now();
+        benchmark::DoNotOptimize(FindFramingBytes(stream));
+        const Clock::time_point end = Clock::now();
+        framing += middle - start;
+        limit += end - middle;
     }
-    state.counters["ratio_to_memchr"] = framer->second / limit->second;
+    const double bytes = static_cast<double>(state.iterations() * stream.size());
+    const double framingSeconds = std::chrono::duration<double>(framing).count();
+    const double limitSeconds = std::chrono::duration<double>(limit).count();
+    state.counters["framer_MB/s"] = bytes / framingSeconds / 1e6;
+    state.counters["memchr_MB/s"] = bytes / limitSeconds / 1e6;
+    state.counters["ratio_to_memchr"] = limitSeconds / framingSeconds;
 }
-BENCHMARK(RatioToMemchr)->Iterations(1);
-
-// The console reporter, keeping each run's bytes a second for RatioToMemchr.
-class RateKeepingReporter : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end()) bytesPerSecond[run.benchmark_name()] = rate->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(RatioToMemchr);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const int color =
-        isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None;
-    RateKeepingReporter reporter(static_cast<benchmark::ConsoleReporter::OutputOptions>(
-        benchmark::ConsoleReporter::OO_Tabular | color));
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto framer = bytesPerSecond.find("FramerAndDecoder");
-    const auto limit = bytesPerSecond.find("MemchrLimit");
-    if (framer != bytesPerSecond.end() && limit != bytesPerSecond.end()) {
-        std::printf("framer+decoder %.1f MB/s, memchr limit %.1f MB/s, ratio %.3f (goal >= 0.100)\n",
-                    framer->second / 1e6, limit->second / 1e6, framer->second / limit->second);
-    }
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
