@@ -47,6 +47,10 @@ void ShowInControls(HWND window, const EditorValues& values);
 bool CreateSoftKeys(HWND window, UINT menuBarId);
 void TakeOverBackKey(HWND window);
 
+// Runs dialog `templateId` modally with initial parameter 0; -1 when the template is
+// missing or the dialog cannot be created (run_dialog_win32.cpp).
+INT_PTR RunDialog(UINT templateId, HWND owner, DLGPROC procedure);
+
 // Texts and message boxes (editor_texts_win32.cpp).
 const wchar_t* LoadEditorText(UINT id);  // into textBuffer
 void ShowWarning(HWND owner, UINT id);    // errorCaption, warning icon

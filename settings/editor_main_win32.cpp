@@ -61,13 +61,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         return -1;
     }
     const UINT layout = editorState.isSmartphone ? IDD_EDITOR_SMARTPHONE : IDD_EDITOR_POCKETPC;
-    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(layout), RT_DIALOG);
-    if (resource == nullptr) {
-        return -1;
-    }
-    auto* dialog = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(instance, resource)));
-    if (dialog == nullptr) {
-        return -1;
-    }
-    return static_cast<int>(DialogBoxIndirectParamW(instance, dialog, nullptr, EditorDialogProc, 0));
+    return static_cast<int>(RunDialog(layout, nullptr, EditorDialogProc));
 }

@@ -15,15 +15,7 @@ void CreateShortcut()
         ShowWarning(window, IDS_PORT_WITH_SPACE);
         return;
     }
-    HRSRC resource = FindResourceW(editorState.instance, MAKEINTRESOURCEW(IDD_SHORTCUT_NAME), RT_DIALOG);
-    if (resource == nullptr) {
-        return;
-    }
-    auto* dialog = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(editorState.instance, resource)));
-    if (dialog == nullptr) {
-        return;
-    }
-    DialogBoxIndirectParamW(editorState.instance, dialog, window, ShortcutNameDialogProc, 0);
+    RunDialog(IDD_SHORTCUT_NAME, window, ShortcutNameDialogProc);
     if (editorState.shortcutPath[0] == L'\0') {
         return;  // cancelled
     }

@@ -12,19 +12,9 @@
 #include <cwchar>
 #include <string>
 
-namespace {
+#include "../utf8_stdout.h"
 
-void PrintLine(const std::wstring& line)
-{
-    const std::wstring withEnd = line + L"\n";
-    const int size = WideCharToMultiByte(CP_UTF8, 0, withEnd.c_str(), static_cast<int>(withEnd.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string bytes(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, withEnd.c_str(), static_cast<int>(withEnd.size()), bytes.data(), size, nullptr,
-                        nullptr);
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
+namespace {
 
 std::wstring Hex(LONG_PTR value)
 {
@@ -53,7 +43,7 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM parentValue)
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
     wchar_t className[256] = L"";
     GetClassNameW(control, className, 256);
-    PrintLine(L"control\t" + std::to_wstring(GetDlgCtrlID(control)) + L'\t' + className + L'\t' +
+    WriteUtf8Line(L"control\t" + std::to_wstring(GetDlgCtrlID(control)) + L'\t' + className + L'\t' +
               Hex(GetWindowLongPtrW(control, GWL_STYLE)) +
               Numbers({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}));
     return TRUE;
@@ -75,7 +65,7 @@ int wmain(int argc, wchar_t** argv)
     RECT client{};
     GetWindowRect(window, &frame);
     GetClientRect(window, &client);
-    PrintLine(L"window\t" + Hex(GetWindowLongPtrW(window, GWL_STYLE)) + L'\t' +
+    WriteUtf8Line(L"window\t" + Hex(GetWindowLongPtrW(window, GWL_STYLE)) + L'\t' +
               Hex(GetWindowLongPtrW(window, GWL_EXSTYLE)) +
               Numbers({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, client.right,
                        client.bottom}));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../utf8_stdout.h"
 #include "shortcut_command.h"
 
 namespace {
@@ -37,19 +38,6 @@ bool ReadShortcutFile(const wchar_t* path, std::wstring& text)
     return true;
 }
 
-void Print(const std::wstring& line)
-{
-    // UTF-8 to stdout, whatever the console code page.
-    const std::wstring withEnd = line + L"\n";
-    const int size = WideCharToMultiByte(CP_UTF8, 0, withEnd.c_str(), static_cast<int>(withEnd.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string bytes(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, withEnd.c_str(), static_cast<int>(withEnd.size()), bytes.data(), size, nullptr,
-                        nullptr);
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -65,8 +53,8 @@ int wmain(int argc, wchar_t** argv)
         std::fputws(L"shortcut-launch: not a readable shortcut file\n", stderr);
         return kBadFile;
     }
-    Print(L"target\t" + command.target);
-    Print(L"arguments\t" + command.arguments);
+    WriteUtf8Line(L"target\t" + command.target);
+    WriteUtf8Line(L"arguments\t" + command.arguments);
     // The program sees its own quoted path, a space, and the arguments exactly as stored.
     std::wstring commandLine = L"\"" + command.target + L"\" " + command.arguments;
     STARTUPINFOW startup{};
