@@ -10,36 +10,49 @@ from . import wine as winelib
 from . import gpsd_address
 from .errors import OK, WINE, LauncherError
 
+SHORTCUT_NOT_STARTED = 4  # shortcut-launch.exe's status when the target did not start
+
 
 def say(text):
     print(f"gondrel: {text}", file=sys.stderr, flush=True)
 
 
-def _programs(where):
-    program = os.path.join(where.programs, "gondrel.exe")
-    for path in (program, where.windriver):
+def _require(*paths):
+    for path in paths:
         if not os.path.isfile(path):
             raise LauncherError(f"{path} is missing: build Gondrel (make) and install it "
                                 "(make install), or set GONDREL_PROGRAMS.", WINE)
-    return program
+
+
+def _windows_path(path):
+    """A Unix path as Wine's drive Z: (the whole Unix file system) shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def _plan(request, wine, where):
-    """The run's plan and the program to start (a shortcut names its own)."""
-    program = os.path.join(where.programs, "gondrel.exe")
+    """The run's plan and the command that starts Gondrel: gondrel.exe with the plan's
+    launch arguments, or the shortcut starter, which passes a shortcut's arguments
+    exactly as the device's shell does."""
     if request.shortcut is not None:
+        _require(where.shortcut_starter)
         path, target, arguments = shortcut_file.find(wine.prefix, request.shortcut)
-        return plan.from_shortcut(request.source, request.shortcut, arguments), target
+        chosen = plan.from_shortcut(request.source, request.shortcut, arguments)
+        return chosen, [where.shortcut_starter, _windows_path(path)]
+    program = os.path.join(where.programs, "gondrel.exe")
+    _require(program)
     if request.settings:
-        return plan.from_options(request.source, request.settings), program
-    ini = os.path.join(where.programs, "settings.ini")
-    return plan.from_settings_file(request.source, ini, settings_ini.read_port(ini)), program
+        chosen = plan.from_options(request.source, request.settings)
+    else:
+        ini = os.path.join(where.programs, "settings.ini")
+        chosen = plan.from_settings_file(request.source, ini, settings_ini.read_port(ini))
+    arguments = chosen.command_line.split(" ") if chosen.command_line else []
+    return chosen, [program] + arguments
 
 
-def _report(outcome, display):
+def _report(outcome, desktop):
     if outcome.copied is not None:
         print(outcome.copied, flush=True)
-        if display:
+        if desktop:
             why_not = desktop_clipboard.keep(outcome.copied)
             if why_not:
                 say(f"The text is not kept on the clipboard: {why_not}.")
@@ -57,9 +70,9 @@ def _report(outcome, display):
 
 def run(request):
     where = layout.find()
-    program = _programs(where)
+    _require(where.windriver)
     wine = winelib.find(layout.prefix_path())
-    chosen, program = _plan(request, wine, where)
+    chosen, command = _plan(request, wine, where)
     gpsd = request.gpsd or options.default_gpsd()
     display = "" if request.headless else os.environ.get("DISPLAY", "")
     feeder = None
@@ -78,13 +91,15 @@ def run(request):
         extra = {"GONDREL_GPSD": gpsd_address.for_driver(*gpsd)}
         env = winelib.environment(wine, extra, debug="-all,err+module")
         driver = windriver.Driver(wine, where.windriver, env)
-        arguments = chosen.command_line.split(" ") if chosen.command_line else []
-        outcome = session.run(wine, driver, program, arguments, env, answer=not display,
+        outcome = session.run(wine, driver, command, env, answer=not display,
                               timeout=request.timeout, say=None if display else say)
     finally:
         if feeder is not None:
             replay.stop(feeder)
-    _report(outcome, display or desktop_clipboard.has_desktop())
+    if request.shortcut is not None and outcome.status == SHORTCUT_NOT_STARTED:
+        raise LauncherError(f"The shortcut '{request.shortcut}' names a program that does "
+                            "not start; write it again with gondrel-settings.", WINE)
+    _report(outcome, desktop_clipboard.has_desktop())
     return outcome.exit_code
 
 

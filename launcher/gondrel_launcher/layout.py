@@ -2,8 +2,8 @@
 
 Installed (make install), everything sits in PREFIX/lib/gondrel: the programs and this
 package side by side, the helpers in helpers/. Run from a source tree, the programs are
-those of build/win/bin (or of GONDREL_PROGRAMS), the window driver is build/win/tools'
-and the other helpers are the tree's tools/."""
+those of build/win/bin, or of the win tree's bin/ that GONDREL_PROGRAMS names; the Windows
+helpers are that tree's tools/, the replay tool the source tree's tools/."""
 import os
 from dataclasses import dataclass
 
@@ -14,6 +14,7 @@ PROGRAMS = ("gondrel.exe", "settings.exe", "gpsapi.dll", "BTHUTIL.dll", "bttray.
 class Layout:
     programs: str  # the directory of gondrel.exe and settings.exe
     windriver: str  # windriver.exe
+    shortcut_starter: str  # shortcut-launch.exe, which starts a shortcut as the device does
     replay_tool: str  # nmea_replay.py
 
 
@@ -21,18 +22,16 @@ def find():
     base = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
     installed = os.path.isfile(os.path.join(base, "gondrel.exe"))
     if installed:
-        programs = base
-        windriver = os.path.join(base, "helpers", "windriver.exe")
-        replay_tool = os.path.join(base, "helpers", "nmea_replay.py")
+        programs, helpers = base, os.path.join(base, "helpers")
+        replay_tool = os.path.join(helpers, "nmea_replay.py")
     else:
         tree = os.path.dirname(base)
-        programs = os.path.join(tree, "build", "win", "bin")
-        windriver = os.path.join(tree, "build", "win", "tools", "windriver.exe")
+        programs = os.environ.get("GONDREL_PROGRAMS",
+                                  os.path.join(tree, "build", "win", "bin"))
+        helpers = os.path.join(os.path.dirname(programs), "tools")
         replay_tool = os.path.join(tree, "tools", "nmea_replay.py")
-    programs = os.environ.get("GONDREL_PROGRAMS", programs)
-    if "GONDREL_PROGRAMS" in os.environ and not installed:
-        windriver = os.path.join(os.path.dirname(programs), "tools", "windriver.exe")
-    return Layout(programs, windriver, replay_tool)
+    return Layout(programs, os.path.join(helpers, "windriver.exe"),
+                  os.path.join(helpers, "shortcut-launch.exe"), replay_tool)
 
 
 def prefix_path():

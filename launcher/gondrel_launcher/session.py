@@ -22,10 +22,11 @@ class Outcome:
     exit_code: int
     copied: str | None = None  # the clipboard text after a report
     message: str | None = None  # the text of Gondrel's message box
+    status: int | None = None  # the program's own exit status when it showed no window
 
 
-def _launch(wine, program, arguments, env, log):
-    return subprocess.Popen([wine.loader, program, *arguments], stdin=subprocess.DEVNULL,
+def _launch(wine, command, env, log):
+    return subprocess.Popen([wine.loader, *command], stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=log, env=env,
                             start_new_session=True)
 
@@ -47,7 +48,7 @@ def _wait_for_box(driver, process, window, deadline, say):
     status = None
     while process.poll() is None:
         box = driver.message_box(window.process, 1000)
-        if box is not None:
+        if box is not None and box.text:  # a box just being made has no text yet
             return box
         if say is not None:
             text = driver.status_text(window.handle)
@@ -81,16 +82,29 @@ def _failure(status, log):
     if status == MISSING_DLL_STATUS:
         raise LauncherError("gondrel.exe could not start: a DLL it needs is missing"
                             + (f":\n{details}" if details else "."), WINE)
-    return Outcome(GONDREL_ERROR, message=details or None)
+    return Outcome(GONDREL_ERROR, message=details or None, status=status)
 
 
-def run(wine, driver, program, arguments, env, answer, timeout=None, say=None):
-    """Runs Gondrel to its end. `answer`: dismiss the message box ourselves (headless).
-    `say` receives the status line's changes, when given."""
+def _without_box(driver, status, before):
+    """Gondrel ended before we saw its box: a user quicker than our look at it. What is
+    on the clipboard now, and was not before the start, is what Gondrel copied (Wine
+    keeps it for a moment after the end)."""
+    if status == 0 and before is not False:
+        after = driver.clipboard()
+        if after and after != before:
+            return Outcome(OK, copied=after)
+    return Outcome(GONDREL_ERROR)
+
+
+def run(wine, driver, command, env, answer, timeout=None, say=None):
+    """Runs Gondrel to its end: `command` is gondrel.exe and its arguments, or a program
+    that starts it. `answer`: dismiss the message box ourselves (headless); otherwise the
+    user does. `say` receives the status line's changes, when given."""
     known = {window.handle for window in driver.status_windows()}
+    before = False if answer else driver.clipboard()
     deadline = None if timeout is None else time.monotonic() + timeout
     with tempfile.TemporaryFile() as log:
-        process = _launch(wine, program, arguments, env, log)
+        process = _launch(wine, command, env, log)
         window = None
         try:
             window = _find_own_window(driver, process, known)
@@ -107,15 +121,15 @@ def run(wine, driver, program, arguments, env, answer, timeout=None, say=None):
             _end(driver, process, window)
             return Outcome(INTERRUPTED)
         if box is None:
-            process.wait()
-            return Outcome(GONDREL_ERROR)
-        copied = driver.clipboard() if box.caption == SUCCESS_CAPTION else None
+            return _without_box(driver, process.wait(), before)
+        success = box.caption == SUCCESS_CAPTION
+        copied = driver.clipboard() if success else None
         try:
             if answer:
                 driver.answer_ok(box.handle)
             process.wait()
         except KeyboardInterrupt:
             _end(driver, process, window)
-        if box.caption != SUCCESS_CAPTION:
+        if not success:
             return Outcome(GONDREL_ERROR, message=box.text)
-        return Outcome(OK, copied=copied, message=box.text)
+        return Outcome(OK, copied=copied or driver.clipboard(), message=box.text)

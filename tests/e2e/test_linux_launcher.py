@@ -22,6 +22,8 @@ from gondrel_e2e import wd
 from wine_env import REPO
 
 LAUNCHER = os.path.join(REPO, "bin", "gondrel")
+SETTINGS_LAUNCHER = os.path.join(REPO, "bin", "gondrel-settings")
+INSTALL_TOOL = os.path.join(REPO, "tools", "install.sh")
 WINE_PREFIX_TOOL = os.path.join(REPO, "tools", "wine-prefix.sh")
 REPLAY_TOOL = os.path.join(REPO, "tools", "nmea_replay.py")
 PORTS_KEY = r"HKLM\Software\Wine\Ports"
@@ -66,12 +68,13 @@ def start_xvfb():
 
 
 class Launcher:
-    """One run of bin/gondrel in the background; its output through pipes, as a user's
-    `gondrel ... | something` reads it."""
+    """One run of bin/gondrel (or another launcher) in the background; its output through
+    pipes, as a user's `gondrel ... | something` reads it."""
 
-    def __init__(self, args, env):
+    def __init__(self, args, env, launcher=LAUNCHER):
         # A later --timeout among args wins over this bound.
-        self.process = subprocess.Popen([sys.executable, LAUNCHER, "--timeout", "120"]
+        bound = ["--timeout", "120"] if launcher.endswith("gondrel") else []
+        self.process = subprocess.Popen([sys.executable, launcher] + bound
                                         + list(args), stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         env=env)
@@ -124,8 +127,8 @@ class LinuxLauncherTests(unittest.TestCase):
             env.pop("DISPLAY")
         return env
 
-    def start(self, *args, display=True):
-        return Launcher(args, self.environment(display))
+    def start(self, *args, display=True, launcher=LAUNCHER):
+        return Launcher(args, self.environment(display), launcher)
 
     def run_answered(self, *args):
         """Runs the launcher with a window and answers Gondrel's message box as the user
@@ -142,8 +145,7 @@ class LinuxLauncherTests(unittest.TestCase):
         """Gondrel's success box. The window driver runs only once gondrel.exe does: the
         launcher may restart the prefix's server before, and a Wine program of ours
         started meanwhile would keep that server up or start another."""
-        e2e.wait_until(lambda: self.gondrel_started(launcher), RUN_SECONDS, 0.1,
-                       "gondrel.exe under the launcher")
+        self.wait_for_program(launcher, "gondrel.exe")
 
         def probe():
             if launcher.process.poll() is not None:
@@ -155,26 +157,31 @@ class LinuxLauncherTests(unittest.TestCase):
             except wd.DriverError:
                 return None
             fields = out.rstrip("\n").split("\t")
-            if code != wd.OK or len(fields) != 3:
-                return None
+            if code != wd.OK or len(fields) != 3 or not fields[2]:
+                return None  # (a box just being made may have no text yet)
             return wd.MessageBox(fields[0], *map(wd.unescape, fields[1:]))
 
         return e2e.wait_until(probe, RUN_SECONDS, 0.1, "Gondrel's message box")
 
-    def gondrel_started(self, launcher):
-        if launcher.process.poll() is not None:
-            code, out, err = launcher.finish()
-            self.fail(f"the launcher ended ({code}) before Gondrel started: {out} {err}")
-        pid = launcher.process.pid
-        with open(f"/proc/{pid}/task/{pid}/children") as children:
-            for child in children.read().split():
-                try:
-                    with open(f"/proc/{child}/cmdline", "rb") as command:
-                        if b"gondrel.exe" in command.read().lower():
-                            return True
-                except FileNotFoundError:
-                    pass
-        return False
+    def wait_for_program(self, launcher, program):
+        """Waits until the launcher runs `program`: the window driver may run only then
+        (see wait_for_box)."""
+        def started():
+            if launcher.process.poll() is not None:
+                code, out, err = launcher.finish()
+                self.fail(f"the launcher ended ({code}) before {program} started: {out} {err}")
+            pid = launcher.process.pid
+            with open(f"/proc/{pid}/task/{pid}/children") as children:
+                for child in children.read().split():
+                    try:
+                        with open(f"/proc/{child}/cmdline", "rb") as command:
+                            if program.encode() in command.read().lower():
+                                return True
+                    except FileNotFoundError:
+                        pass
+            return False
+
+        e2e.wait_until(started, RUN_SECONDS, 0.1, program + " under the launcher")
 
     def assertLinkOfOneOf(self, link, fixes, map_type="n", lite=False):
         links = {expect.map_link(e2e.env().map_host, *fix, map_type, lite) for fix in fixes}
@@ -282,6 +289,38 @@ class LinuxLauncherTests(unittest.TestCase):
                                     e2e.sample("ch-4701.log"), display=False).finish()
         self.assertEqual(0, code, err)
         self.assertLinkOfOneOf(out.strip(), recording_fixes("ch-4701.log"), "h")
+
+    def test_installed_copy_finds_its_programs_and_keeps_the_saved_settings(self):
+        prefix = os.path.join(self.folder, "installed")
+        tree = os.path.dirname(e2e.env().bin)
+        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+        subprocess.run([INSTALL_TOOL, tree, prefix], **quiet)
+        programs = os.path.join(prefix, "lib", "gondrel")
+        e2e.SettingsFile(folder=programs).write(e2e.settings_lines("COM3:", coordinates=True))
+        subprocess.run([INSTALL_TOOL, tree, prefix], **quiet)  # an update keeps the file
+        # Started through a link elsewhere, as from ~/bin: no GONDREL_PROGRAMS.
+        link = os.path.join(self.folder, "gondrel")
+        os.symlink(os.path.join(prefix, "bin", "gondrel"), link)
+        env = self.environment(display=False)
+        del env["GONDREL_PROGRAMS"]
+        launcher = Launcher(["--replay", e2e.sample("garmin48.log")], env, link)
+        code, out, err = launcher.finish()
+        self.assertEqual(0, code, err)
+        texts = {expect.coordinates_text(*fix) for fix in recording_fixes("garmin48.log")}
+        self.assertIn(out.strip(), texts)
+
+    def test_settings_editor_opens_in_a_window_and_needs_a_display(self):
+        launcher = self.start("--layout", "smartphone", launcher=SETTINGS_LAUNCHER)
+        try:
+            self.wait_for_program(launcher, "settings.exe")
+            editor = wd.wait_window(title="Gondrel", visible=True, timeout=RUN_SECONDS)
+            wd.close(editor)
+        finally:
+            code, out, err = launcher.finish()
+        self.assertEqual(0, code, err)
+        code, out, err = self.start(display=False, launcher=SETTINGS_LAUNCHER).finish()
+        self.assertEqual(2, code)
+        self.assertIn("needs a display", err)
 
     def test_faults_end_with_a_message_and_their_exit_code(self):
         feed, silent = os.openpty()  # a receiver that never says anything
