@@ -15,6 +15,9 @@ from .errors import WINE, LauncherError
 
 OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"  # no add-on installers, no menu files
 SERVER_LINGER_SECONDS = 60  # a second run soon after the first finds everything warm
+# Debian's own loader first; its /usr/bin/wine is a wrapper script around it.
+LOADERS = ("/usr/lib/wine/wine64", "wine64", "wine")
+SERVERS = ("/usr/lib/wine/wineserver", "wineserver")
 _REG_VALUE = re.compile(r"^ {4}(.+?) {4}(REG_\w+) {4}(.*)$")
 
 
@@ -34,8 +37,8 @@ def _first_program(*candidates):
 
 
 def find(prefix):
-    loader = _first_program("/usr/lib/wine/wine64", "wine64", "wine")
-    server = _first_program("/usr/lib/wine/wineserver", "wineserver")
+    loader = _first_program(*LOADERS)
+    server = _first_program(*SERVERS)
     if loader is None or server is None:
         raise LauncherError("Wine is not installed: install it (on Debian and Ubuntu: "
                             "sudo apt install wine64) and try again.", WINE)

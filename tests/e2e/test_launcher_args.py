@@ -7,13 +7,14 @@ import socket
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "launcher"))
 
 from gondrel_launcher import (gpsd_address, options, plan, settings_ini,  # noqa: E402
-                              shortcut_file, sources, windriver)
-from gondrel_launcher.errors import GPSD, SOURCE, USAGE, LauncherError  # noqa: E402
+                              shortcut_file, sources, windriver, wine)
+from gondrel_launcher.errors import GPSD, SOURCE, USAGE, WINE, LauncherError  # noqa: E402
 
 
 def plan_for(argv, file_port=None):
@@ -199,6 +200,11 @@ class SourceChecks(unittest.TestCase):
             port = probe.getsockname()[1]
         self.assertFault(lambda: sources.check_gpsd("127.0.0.1", port), GPSD,
                          f"gpsd is not running at 127.0.0.1:{port}")
+
+    def test_wine_missing(self):
+        with mock.patch.object(wine, "LOADERS", ("/nonexistent/wine64", "no-such-wine")):
+            self.assertFault(lambda: wine.find("/tmp/prefix"), WINE, "Wine is not installed",
+                             "apt install wine64")
 
     def test_missing_recording(self):
         self.assertFault(lambda: sources.check_recording("/nonexistent.nmea"), SOURCE,
