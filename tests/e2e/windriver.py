@@ -41,14 +41,18 @@ def unescape(field):
 
 def drive(*args, timeout=60, check=True):
     """Runs one driver command: (exit code, stdout). Fails on usage or call errors, and on
-    "not found" too unless check is False."""
-    code, out, err = run(env().windriver, [str(a) for a in args], cwd=env().tools, timeout=timeout,
-                         extra_env={"WINDRIVER_END_MARK": "1"})
+    "not found" too unless check is False. A run that did not reach its end (no end mark:
+    the program was ended from outside, as when the wineserver stops) is tried once more."""
     command = "windriver " + " ".join(map(str, args))
-    if ("windriver: end %d" % code) not in err:
-        # Killed on the way, as every program of a prefix is when its wineserver stops.
-        raise DriverError("%s did not run to its end (exit %d); the wineserver went away?"
-                          % (command, code))
+    for attempt in (1, 2):
+        code, out, err = run(env().windriver, [str(a) for a in args], cwd=env().tools,
+                             timeout=timeout, extra_env={"WINDRIVER_END_MARK": "1"})
+        if ("windriver: end %d" % code) in err:
+            break
+        if attempt == 2:
+            raise DriverError("%s did not run to its end (exit %d; the wineserver went away?) %s"
+                              % (command, code, err.strip()[-400:]))
+        time.sleep(0.5)
     if code == USAGE or code == FAILED or (check and code != OK):
         raise DriverError("%s -> %d %s" % (command, code, err.strip()))
     return code, out
