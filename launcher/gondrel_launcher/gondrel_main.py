@@ -4,11 +4,10 @@ import signal
 import subprocess
 import sys
 
-from . import (desktop_clipboard, layout, options, plan, prefix_setup, replay, session,
-               settings_ini, shortcut_file, sources, windriver)
+from . import (desktop_clipboard, gpsd_address, layout, options, plan, prefix_setup, replay,
+               session, settings_ini, shortcut_file, sources, windriver)
 from . import wine as winelib
-from . import gpsd_address
-from .errors import OK, WINE, LauncherError
+from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, WINE, LauncherError
 
 SHORTCUT_NOT_STARTED = 4  # shortcut-launch.exe's status when the target did not start
 
@@ -49,23 +48,28 @@ def _plan(request, wine, where):
     return chosen, [program] + arguments
 
 
+_ENDINGS = {NO_FIX: "No position before the time-out; Gondrel was stopped.",
+            INTERRUPTED: "Stopped."}
+
+
 def _report(outcome, desktop):
+    """Prints what Gondrel copied and keeps it on the desktop's clipboard; says why
+    there is nothing. The run's exit code."""
+    if outcome.exit_code == OK and outcome.copied is None:
+        say("Gondrel reported a position, but its clipboard could not be read.")
+        return GONDREL_ERROR
     if outcome.copied is not None:
         print(outcome.copied, flush=True)
-        if desktop:
-            why_not = desktop_clipboard.keep(outcome.copied)
-            if why_not:
-                say(f"The text is not kept on the clipboard: {why_not}.")
-    elif outcome.exit_code == OK:
-        say("Gondrel reported a position, but the clipboard could not be read.")
-    if outcome.message and outcome.exit_code != OK:
+        why_not = desktop_clipboard.keep(outcome.copied) if desktop else None
+        if why_not:
+            say(f"The text is not kept on the clipboard: {why_not}.")
+    elif outcome.message:
         say(f"Gondrel says: {outcome.message}")
-    messages = {session.NO_FIX: "No position before the time-out; Gondrel was stopped.",
-                session.INTERRUPTED: "Stopped.",
-                session.GONDREL_ERROR: None if outcome.message else
-                "Gondrel ended without a position."}
-    if messages.get(outcome.exit_code):
-        say(messages[outcome.exit_code])
+    elif outcome.exit_code == GONDREL_ERROR:
+        say("Gondrel ended without a position.")
+    if outcome.exit_code in _ENDINGS:
+        say(_ENDINGS[outcome.exit_code])
+    return outcome.exit_code
 
 
 def run(request):
@@ -99,8 +103,7 @@ def run(request):
     if request.shortcut is not None and outcome.status == SHORTCUT_NOT_STARTED:
         raise LauncherError(f"The shortcut '{request.shortcut}' names a program that does "
                             "not start; write it again with gondrel-settings.", WINE)
-    _report(outcome, desktop_clipboard.has_desktop())
-    return outcome.exit_code
+    return _report(outcome, desktop_clipboard.has_desktop())
 
 
 def _interrupt(signum, frame):
@@ -119,4 +122,4 @@ def main(argv=None):
             f"(try: WINEPREFIX={layout.prefix_path()} wineserver -k).")
         return WINE
     except KeyboardInterrupt:
-        return session.INTERRUPTED
+        return INTERRUPTED
