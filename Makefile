@@ -4,6 +4,7 @@ NATIVE   := $(BUILD)/native
 WIN      := $(BUILD)/win
 JOBS     ?= $(shell nproc)
 SOURCE   ?= serial
+CMAKE_ARGS ?=
 CTEST    := ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 .PHONY: all deps configure native win test test-native test-win demo settings fuzz bench clean install screenshots
@@ -13,20 +14,23 @@ all: deps native win
 deps:
 	@tools/install-deps.sh
 
-$(NATIVE)/build.ninja:
-	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# CMake runs when a tree is new, or again whenever CMAKE_ARGS is given (for instance
+# CMAKE_ARGS=-DGONDREL_MAP_HOST=maps.example.org:8080); cache values then stay.
+NATIVE_CMAKE := cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_ARGS)
+WIN_CMAKE := cmake -S . -B $(WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_ARGS)
 
-$(WIN)/build.ninja:
-	cmake -S . -B $(WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+configure:
+	$(NATIVE_CMAKE)
+	$(WIN_CMAKE)
 
-configure: $(NATIVE)/build.ninja $(WIN)/build.ninja
-
-native: $(NATIVE)/build.ninja
+native:
+	@if [ ! -f $(NATIVE)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then $(NATIVE_CMAKE); fi
 	cmake --build $(NATIVE) -j $(JOBS)
 
-win: $(WIN)/build.ninja
+win:
+	@if [ ! -f $(WIN)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then $(WIN_CMAKE); fi
 	cmake --build $(WIN) -j $(JOBS)
 
 test: deps native win
