@@ -182,7 +182,8 @@ class Editor:
         return wait_until(self.name_dialog, what="the shortcut name dialog")
 
     def name_dialog(self):
-        others = [w.hwnd for w in self.dialogs() if w.hwnd != self.hwnd]
+        # A modal dialog is shown once its set-up has run: only then is it ready for input.
+        others = [w.hwnd for w in self.dialogs() if w.hwnd != self.hwnd and w.visible]
         return others[0] if others else None
 
     def press_bar_item(self, hwnd, position):

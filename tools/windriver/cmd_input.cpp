@@ -113,12 +113,25 @@ int CmdKey(const CommandArgs &args) {
       !ParseKey(args.positional[1], &key))
     return kUsage;
   if (!IsWindow(window)) return kNotFound;
-  // Posted, as the keyboard would, so that a dialog's message loop sees it.
-  HWND target = KeyTarget(window);
+  // Posted, as the keyboard would, so that a dialog's message loop sees it. The focused
+  // control can go away between asking for it and posting (a window that is still being
+  // set up replaces its children), so the target is asked for again a few times.
+  HWND target = nullptr;
   UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
   LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
   LPARAM up = down | (1LL << 30) | (1LL << 31);
-  if (!PostMessageW(target, WM_KEYDOWN, key, down)) return kFailed;
+  bool posted = false;
+  for (int attempt = 0; attempt < 5 && !posted; ++attempt) {
+    if (attempt > 0) Sleep(100);
+    if (!IsWindow(window)) return kNotFound;
+    target = KeyTarget(window);
+    posted = PostMessageW(target, WM_KEYDOWN, key, down) != FALSE;
+  }
+  if (!posted) {
+    WriteErr(L"windriver: posting the key to " + FormatHandle(target) + L" failed, error " +
+             std::to_wstring(GetLastError()));
+    return kFailed;
+  }
   if (HasOption(args, L"char")) {
     UINT character = MapVirtualKeyW(key, MAPVK_VK_TO_CHAR);
     if (key == VK_ESCAPE) character = 0x1B;
