@@ -11,7 +11,6 @@ message box; with one the user may press OK (it is answered after a while anyway
 """
 
 import os
-import socket
 import subprocess
 import sys
 import time
@@ -20,6 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import gondrel_e2e as e2e  # noqa: E402
 from gondrel_e2e import wd  # noqa: E402
+from private_gpsd import start_gpsfake, stop_process_group  # noqa: E402
 
 RECORDING = "st-teseo-liv3f.log"
 ARGUMENTS = "n 0 0 1 1"  # normal map, no lite page, no Bluetooth, coordinates, verify
@@ -28,33 +28,6 @@ USER_ANSWER_SECONDS = 20
 
 def say(text):
     print(text, flush=True)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def start_gpsd(recording):
-    """gpsfake on a free loopback port (a system gpsd may hold 2947); gives (process, port)."""
-    port = free_port()
-    log = open(os.path.join(e2e.env().scratch, "gpsfake.log"), "w")
-    process = subprocess.Popen(["gpsfake", "-q", "-P", str(port), "-c", "0.5", recording],
-                               stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                               start_new_session=True)
-
-    def accepting():
-        try:
-            socket.create_connection(("127.0.0.1", port), 0.5).close()
-            return True
-        except OSError:
-            if process.poll() is not None:
-                raise RuntimeError("gpsfake ended; see %s" % log.name)
-            return False
-
-    e2e.wait_until(accepting, 20, 0.1, "gpsfake on port %d" % port)
-    return process, port
 
 
 def watch(run, started):
@@ -122,7 +95,7 @@ def demo_api(display):
         say("gpsapi.dll is not in %s yet: the GPS driver path cannot run" % e2e.env().bin)
         return 1
     recording = e2e.sample(RECORDING)
-    gpsd, port = start_gpsd(recording)
+    gpsd, port = start_gpsfake(recording, log_path=os.path.join(e2e.env().scratch, "gpsfake.log"))
     try:
         say("gpsfake plays %s on 127.0.0.1:%d" % (RECORDING, port))
         started = time.monotonic()
@@ -133,8 +106,7 @@ def demo_api(display):
         finally:
             run.close()
     finally:
-        os.killpg(gpsd.pid, 15)
-        gpsd.wait(10)
+        stop_process_group(gpsd)
 
 
 def main():

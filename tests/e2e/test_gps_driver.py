@@ -7,24 +7,16 @@ import json
 import os
 import re
 import shutil
-import signal
-import socket
 import subprocess
 import tempfile
 
 import gondrel_e2e as e2e
+from private_gpsd import free_port, start_gpsfake, stop_process_group
 
 DRIVER_ARGS = "API n 0 0 0 1"  # the driver, map link of type n, verify GPS data
 DLL_FAILED = "DLL loading failed."
 OPEN_FAILED = "Device opening failed."
 LINK = re.compile(r"lat=(-?\d+\.\d{6})&lon=(-?\d+\.\d{6})&")
-
-
-def free_port():
-    """A loopback port that nothing listens on right now."""
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def no_fix_recording(folder):
@@ -65,17 +57,8 @@ class Gpsd:
         return process
 
     def start(self):
-        self._start(["gpsfake", "-c", "0.5", "-P", str(self.port), "-q", self.recording],
-                    "gpsfake.log")
-
-        def listening():
-            try:
-                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
-                return True
-            except OSError:
-                return False
-
-        e2e.wait_until(listening, 20, interval=0.1, what="gpsd on port %d" % self.port)
+        gpsfake, _ = start_gpsfake(self.recording, self.port, os.path.join(self.folder, "gpsfake.log"))
+        self.processes.append(gpsfake)
         self._start(["gpspipe", "-w", "-o", self.reports, self.address], "gpspipe.log")
         return self
 
@@ -98,18 +81,7 @@ class Gpsd:
     def stop(self):
         """Ends gpsfake, gpsd and gpspipe, the way a user's kill would."""
         for process in self.processes:
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGINT)
-        for process in self.processes:
-            try:
-                process.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.wait(10)
-            # gpsfake leaves its control socket behind.
-            leftover = "/tmp/gpsfake-%d.sock" % process.pid
-            if os.path.exists(leftover):
-                os.remove(leftover)
+            stop_process_group(process)
         self.processes = []
 
     def close(self):

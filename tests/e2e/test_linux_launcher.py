@@ -10,7 +10,6 @@ import os
 import pwd
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -19,6 +18,7 @@ import unittest
 import gondrel_e2e as e2e
 from gondrel_e2e import nmea_expect as expect
 from gondrel_e2e import wd
+from private_gpsd import free_port, start_gpsfake, stop_process_group
 from wine_env import REPO
 
 LAUNCHER = os.path.join(REPO, "bin", "gondrel")
@@ -43,12 +43,6 @@ def recording_fixes(name, verify=True):
             fixes.append(record.position())
     assert fixes, name + " gives no fix"
     return fixes
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def start_xvfb():
@@ -221,22 +215,8 @@ class LinuxLauncherTests(unittest.TestCase):
         self.assertIn(out.strip(), texts)
 
     def test_gpsd_in_a_window(self):
-        port = free_port()
-        fake = subprocess.Popen(["gpsfake", "-q", "-P", str(port), "-c", "0.5",
-                                 e2e.sample("quectel-eg25-g-2.log")],
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
-        self.addCleanup(fake.wait)
-        self.addCleanup(os.killpg, fake.pid, 15)
-
-        def accepting():
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=1).close()
-                return True
-            except OSError:
-                return False
-
-        e2e.wait_until(accepting, 30, 0.1, "gpsfake's gpsd")
+        fake, port = start_gpsfake(e2e.sample("quectel-eg25-g-2.log"))
+        self.addCleanup(stop_process_group, fake)
         code, out, err, message = self.run_answered("--gpsd", f"127.0.0.1:{port}",
                                                     "--map-type", "satellite", "--lite")
         self.assertEqual((0, expect.URL_MESSAGE), (code, message), err)
