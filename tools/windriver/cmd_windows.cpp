@@ -67,6 +67,8 @@ int CmdMsgbox(const CommandArgs &args) {
   if (!FilterFromArgs(args, &filter) || !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
     return kUsage;
   filter.childId = 0xFFFF;
+  // A box is shown only once its set-up has put its text in; before that it reads empty.
+  filter.visibleOnly = true;
   HWND box = WaitForWindow(filter, timeout);
   if (box == nullptr) return kNotFound;
   std::wstring text;
