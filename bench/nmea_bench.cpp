@@ -65,7 +65,10 @@ void* operator new(std::size_t size, std::align_val_t alignment)
     if (void* block = __libc_memalign(static_cast<std::size_t>(alignment), bytes)) return block;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
 void operator delete(void* block) noexcept { __libc_free(block); }
 void operator delete[](void* block) noexcept { __libc_free(block); }
 void operator delete(void* block, std::size_t) noexcept { __libc_free(block); }
@@ -77,7 +80,7 @@ void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { __
 
 namespace {
 
-constexpr std::size_t readSize = 512;
+constexpr std::size_t kReadSize = 512;
 
 const std::string& RecordingsStream()
 {
@@ -92,7 +95,8 @@ const std::string& RecordingsStream()
             if (std::FILE* file = std::fopen(log.c_str(), "rb")) {
                 char chunk[4096];
                 std::size_t count;
-                while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, count);
+                while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+                    bytes.append(chunk, count);
                 std::fclose(file);
             }
         }
@@ -110,9 +114,10 @@ void DecodeAndCount(void* context, const char* sentence)
 // One pass of the reader over the stream: 512-byte reads through framer and decoder.
 void FrameAndDecode(const std::string& stream, NmeaFramer& framer, std::size_t& sentences)
 {
-    for (std::size_t at = 0; at < stream.size(); at += readSize) {
-        const std::size_t count = std::min(readSize, stream.size() - at);
-        ScanNmeaBlock(framer, std::span<const char>(stream.data() + at, count), DecodeAndCount, &sentences);
+    for (std::size_t at = 0; at < stream.size(); at += kReadSize) {
+        const std::size_t count = std::min(kReadSize, stream.size() - at);
+        ScanNmeaBlock(framer, std::span<const char>(stream.data() + at, count), DecodeAndCount,
+                      &sentences);
     }
 }
 
@@ -132,9 +137,9 @@ std::size_t CountByte(const char* from, const char* end, char wanted)
 std::size_t FindFramingBytes(const std::string& stream)
 {
     std::size_t found = 0;
-    for (std::size_t at = 0; at < stream.size(); at += readSize) {
+    for (std::size_t at = 0; at < stream.size(); at += kReadSize) {
         const char* block = stream.data() + at;
-        const char* end = block + std::min(readSize, stream.size() - at);
+        const char* end = block + std::min(kReadSize, stream.size() - at);
         found += CountByte(block, end, '$') + CountByte(block, end, '*');
     }
     return found;

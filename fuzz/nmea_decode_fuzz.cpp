@@ -26,11 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* sentence = text.c_str();
 
     DecodeNmeaSentence(sentence);
-    for (void (*parse)(const char*) :
-         {ParseGga, ParseRmc, ParseGll, ParseGsa, ParseGsv, ParseVtg, ParseZda, KeepOtherSentence}) {
+    for (void (*parse)(const char*) : {ParseGga, ParseRmc, ParseGll, ParseGsa, ParseGsv, ParseVtg,
+                                       ParseZda, KeepOtherSentence}) {
         parse(sentence);
     }
-    Require(std::memchr(nmeaRecord.otherSentence, '\0', sizeof nmeaRecord.otherSentence) != nullptr);
+    Require(std::memchr(nmeaRecord.otherSentence, '\0', sizeof nmeaRecord.otherSentence) !=
+            nullptr);
 
     double latitude, longitude;
     bool fixValid;
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!std::isnan(latitude) && !std::isnan(longitude));
 
     const std::size_t length = NmeaFieldLength(sentence);
-    Require(length <= nmeaFieldCapacity);
+    Require(length <= kNmeaFieldCapacity);
     const NmeaWorkingCopy work = NmeaWorkingCopyOf(sentence);
     Require(work.data() == sentence && work.size() == length &&
             work.find_first_of(std::string_view(",*\0", 3)) == std::string_view::npos);

@@ -23,8 +23,8 @@ void ApplyToBoth(void* context, int number, wchar_t* line)
         __builtin_trap();  // one read never takes more than 71 characters
     }
     Readers& readers = *static_cast<Readers*>(context);
-    ApplySettingLine(readers.gondrel, number, line);        // leaves the line as it is
-    ApplyEditorSettingLine(readers.editor, number, line);   // trims it in place
+    ApplySettingLine(readers.gondrel, number, line);       // leaves the line as it is
+    ApplyEditorSettingLine(readers.editor, number, line);  // trims it in place
 }
 
 template <std::size_t N>
@@ -59,8 +59,8 @@ std::FILE* OpenAsFile(const std::uint8_t* data, std::size_t size)
     return file;
 }
 
-const std::array<std::wstring, 6> comments{L"GPS port", L"Map type", L"Lite map", L"Bluetooth", L"Coordinates only",
-                                           L"Verify GPS data"};
+const std::array<std::wstring, 6> comments{L"GPS port",  L"Map type",         L"Lite map",
+                                           L"Bluetooth", L"Coordinates only", L"Verify GPS data"};
 
 }  // namespace
 

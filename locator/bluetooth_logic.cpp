@@ -11,8 +11,10 @@ struct SwitchStep {
     std::uint32_t mode;
 };
 
-constexpr SwitchStep kSwitchOn = {IDS_BLUETOOTH_ACTIVATION, true, kRadioOnMessage, kModeConnectable};
-constexpr SwitchStep kSwitchOff = {IDS_BLUETOOTH_DEACTIVATION, false, kRadioOffMessage, kModePowerOff};
+constexpr SwitchStep kSwitchOn = {IDS_BLUETOOTH_ACTIVATION, true, kRadioOnMessage,
+                                  kModeConnectable};
+constexpr SwitchStep kSwitchOff = {IDS_BLUETOOTH_DEACTIVATION, false, kRadioOffMessage,
+                                   kModePowerOff};
 
 // Both switches have one shape. The tray window is looked up again here, after the status
 // test: each lookup decides the stack for its own step.
@@ -44,12 +46,6 @@ bool IsRadioOn(const RadioCalls& calls)
     return mode != kModePowerOff;
 }
 
-bool SwitchRadioOn(const RadioCalls& calls)
-{
-    return Switch(calls, kSwitchOn);
-}
+bool SwitchRadioOn(const RadioCalls& calls) { return Switch(calls, kSwitchOn); }
 
-bool SwitchRadioOff(const RadioCalls& calls)
-{
-    return Switch(calls, kSwitchOff);
-}
+bool SwitchRadioOff(const RadioCalls& calls) { return Switch(calls, kSwitchOff); }

@@ -11,15 +11,9 @@
 
 namespace {
 
-unsigned RegisterMessage(const wchar_t* name)
-{
-    return RegisterWindowMessageW(name);
-}
+unsigned RegisterMessage(const wchar_t* name) { return RegisterWindowMessageW(name); }
 
-TrayWindow FindTrayWindow()
-{
-    return FindWindowW(kTrayWindowClass, nullptr);
-}
+TrayWindow FindTrayWindow() { return FindWindowW(kTrayWindowClass, nullptr); }
 
 // The tray window's answers are 32-bit values.
 std::uint32_t SendToTray(TrayWindow window, unsigned message)
@@ -36,26 +30,15 @@ void GetMode(std::uint32_t* mode)
     *mode = value;
 }
 
-void SetMode(std::uint32_t mode)
-{
-    BthSetMode(mode);
-}
+void SetMode(std::uint32_t mode) { BthSetMode(mode); }
 
-constexpr RadioCalls kSystemCalls = {RegisterMessage, FindTrayWindow, SendToTray, GetMode, SetMode, ShowStatus};
+constexpr RadioCalls kSystemCalls = {RegisterMessage, FindTrayWindow, SendToTray,
+                                     GetMode,         SetMode,        ShowStatus};
 
 }  // namespace
 
-bool IsBluetoothOn()
-{
-    return IsRadioOn(kSystemCalls);
-}
+bool IsBluetoothOn() { return IsRadioOn(kSystemCalls); }
 
-bool SwitchBluetoothOn()
-{
-    return SwitchRadioOn(kSystemCalls);
-}
+bool SwitchBluetoothOn() { return SwitchRadioOn(kSystemCalls); }
 
-bool SwitchBluetoothOff()
-{
-    return SwitchRadioOff(kSystemCalls);
-}
+bool SwitchBluetoothOff() { return SwitchRadioOff(kSystemCalls); }

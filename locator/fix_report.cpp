@@ -129,7 +129,8 @@ void ComposeCoordinatesText(const PositionSample& sample, wchar_t (&text)[100])
     Append(composed, FormatDms(sample.longitude));
 }
 
-void ComposeMapLink(const PositionSample& sample, const LaunchSettings& settings, wchar_t (&link)[256])
+void ComposeMapLink(const PositionSample& sample, const LaunchSettings& settings,
+                    wchar_t (&link)[256])
 {
     TextArea composed = StartText(link);
     Append(composed, L"http://");

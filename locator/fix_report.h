@@ -21,4 +21,5 @@ const wchar_t* FormatDms(double degrees);
 // coordinate of exactly zero takes the letter "N" or "E". Meant for acceptable samples;
 // for others every piece stays bounded (a number that does not fit is left out).
 void ComposeCoordinatesText(const PositionSample& sample, wchar_t (&text)[100]);
-void ComposeMapLink(const PositionSample& sample, const LaunchSettings& settings, wchar_t (&link)[256]);
+void ComposeMapLink(const PositionSample& sample, const LaunchSettings& settings,
+                    wchar_t (&link)[256]);

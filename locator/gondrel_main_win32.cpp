@@ -24,14 +24,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     std::wcsncpy(runState.errorCaption, runState.textBuffer, std::size(runState.errorCaption) - 1);
 
     // Without its template the window cannot be created: the dialog's own failure value.
-    constexpr int noWindow = -1;
+    constexpr int kNoWindow = -1;
     HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDD_STATUS), RT_DIALOG);
     if (found == nullptr) {
-        return noWindow;
+        return kNoWindow;
     }
     HGLOBAL loaded = LoadResource(instance, found);
     if (loaded == nullptr) {
-        return noWindow;
+        return kNoWindow;
     }
     const INT_PTR result = DialogBoxIndirectParamW(
         instance, static_cast<LPCDLGTEMPLATEW>(LockResource(loaded)), nullptr, StatusDialogProc, 0);

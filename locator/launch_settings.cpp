@@ -30,11 +30,16 @@ void SetMapType(LaunchSettings& settings, wchar_t letter)
 bool* FlagOfPosition(LaunchSettings& settings, int position)
 {
     switch (position) {
-    case 3: return &settings.liteMap;
-    case 4: return &settings.bluetooth;
-    case 5: return &settings.coordinatesOnly;
-    case 6: return &settings.verifyGpsData;
-    default: return nullptr;
+    case 3:
+        return &settings.liteMap;
+    case 4:
+        return &settings.bluetooth;
+    case 5:
+        return &settings.coordinatesOnly;
+    case 6:
+        return &settings.verifyGpsData;
+    default:
+        return nullptr;
     }
 }
 
@@ -114,7 +119,8 @@ void ReadSettingsFile(LaunchSettings& settings, std::FILE* file)
 wchar_t* TrimTrailingBlanks(wchar_t* text)
 {
     std::size_t length = std::wcslen(text);
-    while (length > 0 && (text[length - 1] == L' ' || text[length - 1] == L'\r' || text[length - 1] == L'\n')) {
+    while (length > 0 &&
+           (text[length - 1] == L' ' || text[length - 1] == L'\r' || text[length - 1] == L'\n')) {
         text[--length] = L'\0';
     }
     return text;

@@ -5,7 +5,8 @@
 #include <string_view>
 
 struct LaunchSettings {
-    wchar_t gpsPort[10] = L"API";  // "API": the GPS driver; otherwise a serial device name such as "COM1:"
+    wchar_t gpsPort[10] =
+        L"API";  // "API": the GPS driver; otherwise a serial device name such as "COM1:"
     wchar_t mapType[2] = L"n";
     bool liteMap = false;
     bool bluetooth = false;
@@ -36,4 +37,3 @@ void ReadSettingsFile(LaunchSettings& settings, std::FILE* file);
 
 // Removes trailing spaces, carriage returns and line feeds in place; returns `text`.
 wchar_t* TrimTrailingBlanks(wchar_t* text);
-

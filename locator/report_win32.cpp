@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr DWORD waitStepMilliseconds = 500;
+constexpr DWORD kWaitStepMilliseconds = 500;
 // Another program may hold the clipboard open for a moment: about a second of retries.
-constexpr int clipboardOpenTries = 20;
-constexpr DWORD clipboardRetryMilliseconds = 50;
-constexpr wchar_t successCaption[] = L"Gondrel";
+constexpr int kClipboardOpenTries = 20;
+constexpr DWORD kClipboardRetryMilliseconds = 50;
+constexpr wchar_t kSuccessCaption[] = L"Gondrel";
 
 void SetLamp(HBITMAP picture)
 {
@@ -26,9 +26,9 @@ void SetLamp(HBITMAP picture)
 
 bool OpenClipboardPatiently(HWND owner)
 {
-    for (int attempt = 0; attempt < clipboardOpenTries; ++attempt) {
+    for (int attempt = 0; attempt < kClipboardOpenTries; ++attempt) {
         if (attempt > 0) {
-            Sleep(clipboardRetryMilliseconds);
+            Sleep(kClipboardRetryMilliseconds);
         }
         if (OpenClipboard(owner) != FALSE) {
             return true;
@@ -49,7 +49,7 @@ void WaitStep()
     case LampPicture::Unchanged:
         break;
     }
-    Sleep(waitStepMilliseconds);
+    Sleep(kWaitStepMilliseconds);
 }
 
 }  // namespace
@@ -74,7 +74,8 @@ bool CopyToClipboard(const wchar_t* text, HWND owner)
         return false;
     }
     // Once SetClipboardData has taken the block it belongs to the clipboard.
-    const bool handedOver = EmptyClipboard() != FALSE && SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    const bool handedOver =
+        EmptyClipboard() != FALSE && SetClipboardData(CF_UNICODETEXT, block) != nullptr;
     if (!handedOver) {
         LocalFree(block);
     }
@@ -108,7 +109,7 @@ bool ReportPosition(const PositionSample& sample)
                 std::size(runState.textBuffer));
     ShowStatus(0);
     if (copied) {
-        MessageBoxW(nullptr, runState.textBuffer, successCaption, MB_OK);
+        MessageBoxW(nullptr, runState.textBuffer, kSuccessCaption, MB_OK);
     } else {
         MessageBoxW(nullptr, runState.textBuffer, runState.errorCaption, MB_OK | MB_ICONERROR);
     }

@@ -8,19 +8,19 @@
 #include "locator/launch_settings.h"
 
 struct RunState {
-    HINSTANCE instance = nullptr;       // loads every string and bitmap
-    const wchar_t* commandLine = L"";   // the launch arguments exactly as given, not owned
-    wchar_t errorCaption[16] = {};      // "Error!", caption of every error message box
+    HINSTANCE instance = nullptr;      // loads every string and bitmap
+    const wchar_t* commandLine = L"";  // the launch arguments exactly as given, not owned
+    wchar_t errorCaption[16] = {};     // "Error!", caption of every error message box
     // Recorded by the dialog procedure for every message, read by the worker threads.
     std::atomic<HWND> statusWindow{nullptr};
-    HBITMAP lampGreen = nullptr;        // held until the program ends
+    HBITMAP lampGreen = nullptr;  // held until the program ends
     HBITMAP lampRed = nullptr;
     // Set once by the Stop button on the window thread, read by the worker before every
     // sample: atomic, so the worker always sees the current value.
     std::atomic<bool> stopRequest{false};
-    bool radioSwitchedOn = false;       // this run switched the Bluetooth radio on
-    int waitCounter = 0;                // step of the lamp's blinking, worker thread only
-    wchar_t textBuffer[60] = {};        // scratch for texts loaded from the string table
+    bool radioSwitchedOn = false;  // this run switched the Bluetooth radio on
+    int waitCounter = 0;           // step of the lamp's blinking, worker thread only
+    wchar_t textBuffer[60] = {};   // scratch for texts loaded from the string table
 };
 
 extern RunState runState;

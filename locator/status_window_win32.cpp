@@ -15,7 +15,8 @@ namespace {
 
 HBITMAP LoadLamp(UINT id)
 {
-    return static_cast<HBITMAP>(LoadImageW(runState.instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    return static_cast<HBITMAP>(
+        LoadImageW(runState.instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
 }
 
 // Without a worker nothing would ever end the window: tell the user and end it.
@@ -25,7 +26,8 @@ void StartPositionWorker(HWND window)
         std::wcscmp(launchSettings.gpsPort, L"API") == 0 ? GpsDriverWorker : SerialWorker;
     HANDLE thread = CreateThread(nullptr, 0, worker, nullptr, 0, nullptr);
     if (thread == nullptr) {
-        LoadStringW(runState.instance, IDS_WORKER_FAILED, runState.textBuffer, std::size(runState.textBuffer));
+        LoadStringW(runState.instance, IDS_WORKER_FAILED, runState.textBuffer,
+                    std::size(runState.textBuffer));
         MessageBoxW(nullptr, runState.textBuffer, runState.errorCaption, MB_OK | MB_ICONERROR);
         EndDialog(window, 0);
         return;

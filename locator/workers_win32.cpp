@@ -15,15 +15,12 @@
 
 namespace {
 
-constexpr uint32_t nmeaBaudRate = 4800;
+constexpr uint32_t kNmeaBaudRate = 4800;
 // Positions up to two seconds old are good enough for a one-shot report; a driver that
 // honours the age would almost never have one of 1 ms.
-constexpr uint32_t maximumPositionAge = 2000;
+constexpr uint32_t kMaximumPositionAge = 2000;
 
-void EndRun()
-{
-    EndDialog(runState.statusWindow.load(), 0);
-}
+void EndRun() { EndDialog(runState.statusWindow.load(), 0); }
 
 // The user must see why the run ends before the window goes.
 void ShowError(UINT message)
@@ -56,8 +53,10 @@ DWORD WINAPI GpsDriverWorker(LPVOID)
         return FailRun(IDS_DLL_LOADING_FAILED);
     }
     const auto openDevice = ResolveDriverFunction<GpsOpenDeviceFunction>(library, L"GPSOpenDevice");
-    const auto closeDevice = ResolveDriverFunction<GpsCloseDeviceFunction>(library, L"GPSCloseDevice");
-    const auto getPosition = ResolveDriverFunction<GpsGetPositionFunction>(library, L"GPSGetPosition");
+    const auto closeDevice =
+        ResolveDriverFunction<GpsCloseDeviceFunction>(library, L"GPSCloseDevice");
+    const auto getPosition =
+        ResolveDriverFunction<GpsGetPositionFunction>(library, L"GPSGetPosition");
     if (openDevice == nullptr || closeDevice == nullptr || getPosition == nullptr) {
         return FailRun(IDS_DLL_LOADING_FAILED);
     }
@@ -74,12 +73,12 @@ DWORD WINAPI GpsDriverWorker(LPVOID)
     position.dwSize = sizeof(position);
     ShowStatus(IDS_WAITING_FOR_GPS);
     while (!runState.stopRequest.load()) {
-        getPosition(device, &position, maximumPositionAge, 0);
-        constexpr uint32_t bothCoordinates = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
+        getPosition(device, &position, kMaximumPositionAge, 0);
+        constexpr uint32_t kBothCoordinates = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
         PositionSample sample;
         sample.latitude = position.dblLatitude;
         sample.longitude = position.dblLongitude;
-        sample.fixValid = (position.dwValidFields & bothCoordinates) == bothCoordinates;
+        sample.fixValid = (position.dwValidFields & kBothCoordinates) == kBothCoordinates;
         if (ReportPosition(sample)) {
             break;
         }
@@ -92,7 +91,7 @@ DWORD WINAPI GpsDriverWorker(LPVOID)
 DWORD WINAPI SerialWorker(LPVOID)
 {
     ShowStatus(IDS_CONNECTING);
-    if (!StartNmeaReader(launchSettings.gpsPort, nmeaBaudRate)) {
+    if (!StartNmeaReader(launchSettings.gpsPort, kNmeaBaudRate)) {
         return FailRun(IDS_COM_PORT_FAILED);
     }
     ShowStatus(IDS_WAITING_FOR_GPS);

@@ -13,18 +13,21 @@ inline constexpr std::size_t kPathCapacity = 264;        // shortcutPath, settin
 inline constexpr std::size_t kModulePathCapacity = 260;  // the module file name
 inline constexpr std::size_t kCaptionCapacity = 18;
 inline constexpr std::size_t kTextCapacity = 60;
-inline constexpr std::size_t kSettingsPortCapacity = 72;  // as many as a line of "settings.ini" carries
+inline constexpr std::size_t kSettingsPortCapacity =
+    72;  // as many as a line of "settings.ini" carries
 inline constexpr std::size_t kShortcutPortCapacity = 260;
 
 // The editor's one record, used only on its one thread.
 struct EditorState {
     bool isSmartphone = false;  // chooses the window layout and the name dialog's Done command
     HWND editorWindow = nullptr;
-    wchar_t shortcutPath[kPathCapacity] = L"";  // the name dialog's outcome: the file to write, or empty
+    wchar_t shortcutPath[kPathCapacity] =
+        L"";  // the name dialog's outcome: the file to write, or empty
     wchar_t settingsPath[kPathCapacity] = L"";  // "settings.ini" beside the editor
     HINSTANCE instance = nullptr;
     wchar_t errorCaption[kCaptionCapacity] = L"";
-    wchar_t textBuffer[kTextCapacity] = L"";  // string-table texts on their way to the screen or a file
+    wchar_t textBuffer[kTextCapacity] =
+        L"";  // string-table texts on their way to the screen or a file
 };
 extern EditorState editorState;
 
@@ -53,8 +56,8 @@ INT_PTR RunDialog(UINT templateId, HWND owner, DLGPROC procedure);
 
 // Texts and message boxes (editor_texts_win32.cpp).
 const wchar_t* LoadEditorText(UINT id);  // into textBuffer
-void ShowWarning(HWND owner, UINT id);    // errorCaption, warning icon
-void ShowConfirmation(UINT id);           // "Ok!" over the editor window
+void ShowWarning(HWND owner, UINT id);   // errorCaption, warning icon
+void ShowConfirmation(UINT id);          // "Ok!" over the editor window
 
 // The two save commands (save_config_win32.cpp, shortcut_win32.cpp).
 void SaveConfiguration();

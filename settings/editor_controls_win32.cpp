@@ -9,10 +9,7 @@
 
 namespace {
 
-bool IsChecked(HWND window, int id)
-{
-    return IsDlgButtonChecked(window, id) == BST_CHECKED;
-}
+bool IsChecked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
 
 void Check(HWND window, int id, bool on)
 {
@@ -39,7 +36,8 @@ EditorValues ReadControls(HWND window, std::size_t portCapacity)
 void ShowInControls(HWND window, const EditorValues& values)
 {
     SetDlgItemTextW(window, IDC_GPS_PORT, values.gpsPort.c_str());
-    SendDlgItemMessageW(window, IDC_MAP_TYPE, CB_SETCURSEL, static_cast<WPARAM>(values.mapTypeIndex), 0);
+    SendDlgItemMessageW(window, IDC_MAP_TYPE, CB_SETCURSEL,
+                        static_cast<WPARAM>(values.mapTypeIndex), 0);
     Check(window, IDC_LITE_MAP, values.liteMap);
     Check(window, IDC_BLUETOOTH, values.bluetooth);
     Check(window, IDC_COORDINATES_ONLY, values.coordinatesOnly);

@@ -54,7 +54,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     editorState.instance = instance;
     LoadEditorText(IDS_ERROR_CAPTION);
     CopyText(editorState.errorCaption, kCaptionCapacity, editorState.textBuffer);
-    CopyText(editorState.settingsPath, kPathCapacity, SiblingPath(EditorModulePath(), kSettingsFileName));
+    CopyText(editorState.settingsPath, kPathCapacity,
+             SiblingPath(EditorModulePath(), kSettingsFileName));
     editorState.isSmartphone = DetectSmartphone();
 
     if (!CeRegisterDialogClass()) {

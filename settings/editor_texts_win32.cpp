@@ -11,7 +11,8 @@ constexpr wchar_t kConfirmationCaption[] = L"Ok!";
 
 const wchar_t* LoadEditorText(UINT id)
 {
-    if (LoadStringW(editorState.instance, id, editorState.textBuffer, static_cast<int>(kTextCapacity)) == 0) {
+    if (LoadStringW(editorState.instance, id, editorState.textBuffer,
+                    static_cast<int>(kTextCapacity)) == 0) {
         editorState.textBuffer[0] = L'\0';
     }
     return editorState.textBuffer;

@@ -25,14 +25,17 @@ constexpr std::array<std::pair<int, UINT>, 6> kControlTexts{{
 }};
 
 // In list order; the order gives the map type letter when saving.
-constexpr std::array<UINT, 4> kMapTypeTexts{IDS_MAP_NORMAL, IDS_MAP_SATELLITE, IDS_MAP_HYBRID, IDS_MAP_PHYSICAL};
+constexpr std::array<UINT, 4> kMapTypeTexts{IDS_MAP_NORMAL, IDS_MAP_SATELLITE, IDS_MAP_HYBRID,
+                                            IDS_MAP_PHYSICAL};
 
-constexpr std::array<const wchar_t*, 10> kPortNames{L"API",   L"COM1:", L"COM2:", L"COM3:", L"COM4:",
-                                                    L"COM5:", L"COM6:", L"COM7:", L"COM8:", L"COM9:"};
+constexpr std::array<const wchar_t*, 10> kPortNames{L"API",   L"COM1:", L"COM2:", L"COM3:",
+                                                    L"COM4:", L"COM5:", L"COM6:", L"COM7:",
+                                                    L"COM8:", L"COM9:"};
 
 void AddToList(int id, const wchar_t* text)
 {
-    SendDlgItemMessageW(editorState.editorWindow, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageW(editorState.editorWindow, id, CB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(text));
 }
 
 // Each activation puts the keyboard in the port box, the caret after its text, so that
@@ -136,7 +139,8 @@ void LoadIntoControls()
 void ApplyCoordinatesOnlyRule()
 {
     HWND window = editorState.editorWindow;
-    const BOOL enable = IsDlgButtonChecked(window, IDC_COORDINATES_ONLY) == BST_CHECKED ? FALSE : TRUE;
+    const BOOL enable =
+        IsDlgButtonChecked(window, IDC_COORDINATES_ONLY) == BST_CHECKED ? FALSE : TRUE;
     for (int control : {IDC_LITE_MAP, IDC_MAP_TYPE, IDC_MAP_TYPE_LABEL}) {
         EnableWindow(GetDlgItem(window, control), enable);
     }

@@ -9,7 +9,8 @@ INT_PTR RunDialog(UINT templateId, HWND owner, DLGPROC procedure)
     if (resource == nullptr) {
         return -1;
     }
-    auto* dialog = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(editorState.instance, resource)));
+    auto* dialog =
+        static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(editorState.instance, resource)));
     if (dialog == nullptr) {
         return -1;
     }

@@ -9,8 +9,9 @@
 namespace {
 
 // The comment above each setting line, in file order.
-constexpr std::array<UINT, 6> kCommentTexts{IDS_GPS_PORT,  IDS_MAP_TYPE,         IDS_LITE_MAP,
-                                            IDS_BLUETOOTH, IDS_COORDINATES_ONLY, IDS_VERIFY_GPS_DATA};
+constexpr std::array<UINT, 6> kCommentTexts{IDS_GPS_PORT,         IDS_MAP_TYPE,
+                                            IDS_LITE_MAP,         IDS_BLUETOOTH,
+                                            IDS_COORDINATES_ONLY, IDS_VERIFY_GPS_DATA};
 
 }  // namespace
 
@@ -27,7 +28,8 @@ void SaveConfiguration()
     for (std::size_t i = 0; i < comments.size(); ++i) {
         comments[i] = LoadEditorText(kCommentTexts[i]);
     }
-    if (!WriteFileWhole(editorState.settingsPath, SettingsFilePieces(values, comments), FileMode::Text)) {
+    if (!WriteFileWhole(editorState.settingsPath, SettingsFilePieces(values, comments),
+                        FileMode::Text)) {
         ShowWarning(window, IDS_SETTINGS_NOT_SAVED);
         return;
     }

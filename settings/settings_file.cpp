@@ -10,13 +10,10 @@
 
 namespace {
 
-constexpr std::size_t settingsFilePortRoom = 71;  // the editor's 72-character port buffer
-constexpr std::size_t shortcutPortRoom = 259;     // the editor's 260-character port buffer
+constexpr std::size_t kSettingsFilePortRoom = 71;  // the editor's 72-character port buffer
+constexpr std::size_t kShortcutPortRoom = 259;     // the editor's 260-character port buffer
 
-const wchar_t* FlagDigit(bool on)
-{
-    return on ? L"1" : L"0";
-}
+const wchar_t* FlagDigit(bool on) { return on ? L"1" : L"0"; }
 
 void ApplyToEditorValues(void* context, int number, wchar_t* line)
 {
@@ -26,22 +23,23 @@ void ApplyToEditorValues(void* context, int number, wchar_t* line)
 int MapTypeIndexOfLetter(wchar_t letter)
 {
     switch (letter) {
-    case L's': return 1;
-    case L'h': return 2;
-    case L'p': return 3;
-    default: return 0;  // "n", and anything else is Normal too
+    case L's':
+        return 1;
+    case L'h':
+        return 2;
+    case L'p':
+        return 3;
+    default:
+        return 0;  // "n", and anything else is Normal too
     }
 }
 
 // The six values in file and argument order, as the texts that carry them.
 std::array<std::wstring, 6> ValueTexts(const EditorValues& values, std::size_t portRoom)
 {
-    return {values.gpsPort.substr(0, portRoom),
-            std::wstring(1, MapTypeLetter(values.mapTypeIndex)),
-            FlagDigit(values.liteMap),
-            FlagDigit(values.bluetooth),
-            FlagDigit(values.coordinatesOnly),
-            FlagDigit(values.verifyGpsData)};
+    return {values.gpsPort.substr(0, portRoom), std::wstring(1, MapTypeLetter(values.mapTypeIndex)),
+            FlagDigit(values.liteMap),          FlagDigit(values.bluetooth),
+            FlagDigit(values.coordinatesOnly),  FlagDigit(values.verifyGpsData)};
 }
 
 bool IsReservedDeviceName(std::wstring_view name)
@@ -59,13 +57,14 @@ bool IsReservedDeviceName(std::wstring_view name)
     if (upper == L"CON" || upper == L"PRN" || upper == L"AUX" || upper == L"NUL") {
         return true;
     }
-    return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1' &&
-           upper[3] <= L'9';
+    return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) &&
+           upper[3] >= L'1' && upper[3] <= L'9';
 }
 
 bool IsForbiddenInFileName(wchar_t c)
 {
-    return c < 0x20 || c == 0x7F || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos;
+    return c < 0x20 || c == 0x7F ||
+           std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos;
 }
 
 }  // namespace
@@ -88,11 +87,20 @@ void ApplyEditorSettingLine(EditorValues& values, int number, wchar_t* line)
     case 2:
         values.mapTypeIndex = MapTypeIndexOfLetter(TrimTrailingBlanks(line)[0]);
         break;
-    case 3: values.liteMap = line[0] == L'1'; break;
-    case 4: values.bluetooth = line[0] == L'1'; break;
-    case 5: values.coordinatesOnly = line[0] == L'1'; break;
-    case 6: values.verifyGpsData = line[0] == L'1'; break;
-    default: break;
+    case 3:
+        values.liteMap = line[0] == L'1';
+        break;
+    case 4:
+        values.bluetooth = line[0] == L'1';
+        break;
+    case 5:
+        values.coordinatesOnly = line[0] == L'1';
+        break;
+    case 6:
+        values.verifyGpsData = line[0] == L'1';
+        break;
+    default:
+        break;
     }
 }
 
@@ -104,16 +112,21 @@ void ReadEditorSettingsFile(EditorValues& values, std::FILE* file)
 wchar_t MapTypeLetter(int mapTypeIndex)
 {
     switch (mapTypeIndex) {
-    case 1: return L's';
-    case 2: return L'h';
-    case 3: return L'p';
-    default: return L'n';  // no selection, Normal, and any position the box does not have
+    case 1:
+        return L's';
+    case 2:
+        return L'h';
+    case 3:
+        return L'p';
+    default:
+        return L'n';  // no selection, Normal, and any position the box does not have
     }
 }
 
-std::vector<std::wstring> SettingsFilePieces(const EditorValues& values, const std::array<std::wstring, 6>& comments)
+std::vector<std::wstring> SettingsFilePieces(const EditorValues& values,
+                                             const std::array<std::wstring, 6>& comments)
 {
-    const std::array<std::wstring, 6> texts = ValueTexts(values, settingsFilePortRoom);
+    const std::array<std::wstring, 6> texts = ValueTexts(values, kSettingsFilePortRoom);
     std::vector<std::wstring> pieces;
     pieces.reserve(5 * texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -127,11 +140,13 @@ std::wstring ShortcutTargetPath(std::wstring_view modulePath)
     return SiblingPath(modulePath, L"Gondrel.exe");
 }
 
-std::vector<std::wstring> ShortcutFilePieces(std::wstring_view targetPath, const EditorValues& values)
+std::vector<std::wstring> ShortcutFilePieces(std::wstring_view targetPath,
+                                             const EditorValues& values)
 {
     // The length counts the quoted target only: the path and its two quotation marks.
-    std::vector<std::wstring> pieces{std::to_wstring(targetPath.size() + 2), L"#\"", std::wstring(targetPath), L"\" "};
-    const std::array<std::wstring, 6> texts = ValueTexts(values, shortcutPortRoom);
+    std::vector<std::wstring> pieces{std::to_wstring(targetPath.size() + 2), L"#\"",
+                                     std::wstring(targetPath), L"\" "};
+    const std::array<std::wstring, 6> texts = ValueTexts(values, kShortcutPortRoom);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0) {
             pieces.emplace_back(L" ");
@@ -145,7 +160,8 @@ PortProblem CheckPortForSettingsFile(std::wstring_view gpsPort)
 {
     // A port line that readers would skip, or one that a line break would split, would
     // shift every later value by one setting line.
-    if (gpsPort.empty() || gpsPort.front() == L'#' || gpsPort.find_first_of(L"\r\n") != std::wstring_view::npos) {
+    if (gpsPort.empty() || gpsPort.front() == L'#' ||
+        gpsPort.find_first_of(L"\r\n") != std::wstring_view::npos) {
         return PortProblem::EmptyOrComment;
     }
     return PortProblem::None;
@@ -154,15 +170,18 @@ PortProblem CheckPortForSettingsFile(std::wstring_view gpsPort)
 PortProblem CheckPortForShortcut(std::wstring_view gpsPort)
 {
     // A space would end the first launch argument and shift the rest by one.
-    return gpsPort.find(L' ') != std::wstring_view::npos ? PortProblem::ContainsSpace : PortProblem::None;
+    return gpsPort.find(L' ') != std::wstring_view::npos ? PortProblem::ContainsSpace
+                                                         : PortProblem::None;
 }
 
-bool IsValidShortcutName(std::wstring_view name, std::wstring_view programsFolder, std::size_t capacity)
+bool IsValidShortcutName(std::wstring_view name, std::wstring_view programsFolder,
+                         std::size_t capacity)
 {
-    if (name.empty() || name == L"." || name == L".." || std::ranges::any_of(name, IsForbiddenInFileName) ||
-        IsReservedDeviceName(name)) {
+    if (name.empty() || name == L"." || name == L".." ||
+        std::ranges::any_of(name, IsForbiddenInFileName) || IsReservedDeviceName(name)) {
         return false;
     }
-    const std::size_t pathLength = programsFolder.size() + 1 + name.size() + 4;  // folder "\" name ".lnk"
+    const std::size_t pathLength =
+        programsFolder.size() + 1 + name.size() + 4;  // folder "\" name ".lnk"
     return pathLength <= capacity;
 }

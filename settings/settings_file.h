@@ -47,7 +47,8 @@ std::wstring ShortcutTargetPath(std::wstring_view modulePath);
 
 // The pieces of a shortcut file: length digits, "#", the quoted target, a space and the six
 // launch arguments; no line end. The port is cut to its first 259 characters.
-std::vector<std::wstring> ShortcutFilePieces(std::wstring_view targetPath, const EditorValues& values);
+std::vector<std::wstring> ShortcutFilePieces(std::wstring_view targetPath,
+                                             const EditorValues& values);
 
 // Why a GPS port cannot be saved, or None: empty, beginning with '#' or holding a line
 // break (the line would be skipped or split at the next load), or, for a shortcut,
@@ -60,4 +61,5 @@ PortProblem CheckPortForShortcut(std::wstring_view gpsPort);
 // \ / : * ? " < > | or control characters, not "." or "..", not a reserved device name
 // (CON PRN AUX NUL COM1-9 LPT1-9 in any case, with or without an extension), and
 // folder + "\" + name + ".lnk" within `capacity` characters (the terminator not counted).
-bool IsValidShortcutName(std::wstring_view name, std::wstring_view programsFolder, std::size_t capacity);
+bool IsValidShortcutName(std::wstring_view name, std::wstring_view programsFolder,
+                         std::size_t capacity);

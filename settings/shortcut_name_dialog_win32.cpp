@@ -39,7 +39,8 @@ BOOL SetUpNameDialog(HWND dialog)
     SHINITDLGINFO fullScreen{};
     fullScreen.dwMask = SHIDIM_FLAGS;
     fullScreen.hDlg = dialog;
-    fullScreen.dwFlags = SHIDIF_SIZEDLGFULLSCREEN | (editorState.isSmartphone ? 0 : SHIDIF_DONEBUTTON);
+    fullScreen.dwFlags =
+        SHIDIF_SIZEDLGFULLSCREEN | (editorState.isSmartphone ? 0 : SHIDIF_DONEBUTTON);
     if (!SHInitDialog(&fullScreen)) {
         return FALSE;
     }
@@ -73,7 +74,8 @@ void HandleOk(HWND dialog)
     path.copy(editorState.shortcutPath, path.size());
     editorState.shortcutPath[path.size()] = L'\0';
     if (FileExists(editorState.shortcutPath) &&
-        MessageBoxW(dialog, LoadEditorText(IDS_SHORTCUT_EXISTS), kQuestionCaption, MB_YESNO) != IDYES) {
+        MessageBoxW(dialog, LoadEditorText(IDS_SHORTCUT_EXISTS), kQuestionCaption, MB_YESNO) !=
+            IDYES) {
         editorState.shortcutPath[0] = L'\0';
         return;
     }

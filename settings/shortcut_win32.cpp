@@ -20,7 +20,8 @@ void CreateShortcut()
         return;  // cancelled
     }
     const std::wstring target = ShortcutTargetPath(EditorModulePath());
-    if (!WriteFileWhole(editorState.shortcutPath, ShortcutFilePieces(target, values), FileMode::Binary)) {
+    if (!WriteFileWhole(editorState.shortcutPath, ShortcutFilePieces(target, values),
+                        FileMode::Binary)) {
         ShowWarning(window, IDS_SHORTCUT_NOT_SAVED);
         return;
     }

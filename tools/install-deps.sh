@@ -4,7 +4,7 @@
 set -eu
 packages="cmake ninja-build make g++ clang libclang-rt-14-dev googletest libgtest-dev
 libbenchmark-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-wine64 gpsd gpsd-clients socat python3 xvfb xauth x11-utils xclip imagemagick"
+wine64 gpsd gpsd-clients socat python3 xvfb xauth x11-utils xclip imagemagick clang-format"
 missing=""
 for p in $packages; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
@@ -19,4 +19,5 @@ if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 # gpsd's package starts a system daemon on port 2947; tests run their own on other ports.
-$sudo apt-get install -y -q $missing
+# Another install running at the same time holds the dpkg lock: wait for it.
+$sudo apt-get install -y -q -o DPkg::Lock::Timeout=600 $missing

@@ -21,8 +21,8 @@ struct SentenceParser {
 };
 
 // Only the GPS talker: the same types from other talkers are other sentences.
-constexpr std::string_view gpsTalker = "$GP";
-constexpr std::array<SentenceParser, 7> sentenceParsers = {{
+constexpr std::string_view kGpsTalker = "$GP";
+constexpr std::array<SentenceParser, 7> kSentenceParsers = {{
     {"GGA", ParseGga},
     {"GLL", ParseGll},
     {"GSA", ParseGsa},
@@ -48,9 +48,9 @@ bool BeginsWith(const char* text, std::string_view start)
 void DecodeNmeaSentence(const char* sentence)
 {
     void (*parse)(const char*) = KeepOtherSentence;
-    if (BeginsWith(sentence, gpsTalker)) {
-        for (const SentenceParser& parser : sentenceParsers) {
-            if (BeginsWith(sentence + gpsTalker.size(), parser.type)) {
+    if (BeginsWith(sentence, kGpsTalker)) {
+        for (const SentenceParser& parser : kSentenceParsers) {
+            if (BeginsWith(sentence + kGpsTalker.size(), parser.type)) {
                 parse = parser.parse;
                 break;
             }
@@ -62,7 +62,7 @@ void DecodeNmeaSentence(const char* sentence)
 
 void KeepOtherSentence(const char* sentence)
 {
-    const std::size_t length = strnlen(sentence, nmeaOtherSentenceLength);
+    const std::size_t length = strnlen(sentence, kNmeaOtherSentenceLength);
     std::memcpy(nmeaRecord.otherSentence, sentence, length);
     nmeaRecord.otherSentence[length] = '\0';
 }

@@ -11,9 +11,10 @@ namespace {
 
 using namespace nmea_text;
 
-constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t largestExactInteger = std::uint64_t{1} << 53;
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
 
 // Decimal position of the first significant digit of digits-and-point text: 2 for "12.5",
 // 0 for "0.5", -2 for ".005". Only asked of a number that is not zero.
@@ -22,7 +23,8 @@ long long FirstSignificantPosition(std::string_view mantissa)
     const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
     const std::size_t first = mantissa.find_first_not_of("0.");
     if (first == std::string_view::npos) return 0;
-    return first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
+    return first < point ? static_cast<long long>(point - first)
+                         : -static_cast<long long>(first - point - 1);
 }
 
 // The number from_chars reads; beyond the double range infinite, below it zero.
@@ -43,8 +45,8 @@ double ReadRareNumber(std::string_view number, std::string_view mantissa, long l
 // alone, both exact while there are at most 19 digits.
 struct ScannedMantissa {
     bool negative = false;
-    std::size_t start = 0;  // the first digit or the point
-    std::size_t end = 0;    // just past the mantissa
+    std::size_t start = 0;   // the first digit or the point
+    std::size_t end = 0;     // just past the mantissa
     std::size_t digits = 0;  // 0: the text holds no number
     std::size_t fractionDigits = 0;
     std::uint64_t integerPart = 0;
@@ -76,7 +78,8 @@ inline ScannedMantissa ScanMantissa(std::string_view text)
 inline bool IsPlain(std::string_view text, const ScannedMantissa& mantissa)
 {
     return mantissa.digits >= 1 && mantissa.digits <= 15 &&
-           (mantissa.end >= text.size() || (text[mantissa.end] != 'e' && text[mantissa.end] != 'E'));
+           (mantissa.end >= text.size() ||
+            (text[mantissa.end] != 'e' && text[mantissa.end] != 'E'));
 }
 
 // The exponent at `end` ("e" or "E", optional sign, digits), saturated far beyond the
@@ -106,12 +109,14 @@ double GeneralValueOf(std::string_view text, const ScannedMantissa& mantissa)
     const long long exponent = ScanExponent(text, end);
     const long long power = exponent - static_cast<long long>(mantissa.fractionDigits);
     double value;
-    if (mantissa.digits <= 19 && mantissa.significand <= largestExactInteger && power >= -22 && power <= 22) {
+    if (mantissa.digits <= 19 && mantissa.significand <= kLargestExactInteger && power >= -22 &&
+        power <= 22) {
         const double exact = static_cast<double>(mantissa.significand);
-        value = power < 0 ? exact / powersOfTen[-power] : exact * powersOfTen[power];
+        value = power < 0 ? exact / kPowersOfTen[-power] : exact * kPowersOfTen[power];
     } else {
-        value = ReadRareNumber(text.substr(mantissa.start, end - mantissa.start),
-                               text.substr(mantissa.start, mantissa.end - mantissa.start), exponent);
+        value =
+            ReadRareNumber(text.substr(mantissa.start, end - mantissa.start),
+                           text.substr(mantissa.start, mantissa.end - mantissa.start), exponent);
     }
     return mantissa.negative ? -value : value;
 }
@@ -121,7 +126,8 @@ double GeneralValueOf(std::string_view text, const ScannedMantissa& mantissa)
 inline double ValueOf(std::string_view text, const ScannedMantissa& mantissa)
 {
     if (IsPlain(text, mantissa)) {
-        const double value = static_cast<double>(mantissa.significand) / powersOfTen[mantissa.fractionDigits];
+        const double value =
+            static_cast<double>(mantissa.significand) / kPowersOfTen[mantissa.fractionDigits];
         return mantissa.negative ? -value : value;
     }
     return mantissa.digits == 0 ? 0.0 : GeneralValueOf(text, mantissa);
@@ -138,7 +144,8 @@ Result Truncated(std::string_view text)
     const ScannedMantissa mantissa = ScanMantissa(text);
     if (IsPlain(text, mantissa)) {
         const long long whole = static_cast<long long>(mantissa.integerPart);
-        return static_cast<Result>(std::clamp<long long>(mantissa.negative ? -whole : whole, least, most));
+        return static_cast<Result>(
+            std::clamp<long long>(mantissa.negative ? -whole : whole, least, most));
     }
     const double value = ValueOf(text, mantissa);
     if (std::isnan(value)) return 0;
@@ -155,11 +162,15 @@ double NmeaNumber(std::string_view field) { return LeadingNumber(field); }
 
 std::int32_t NmeaTruncated(std::string_view field) { return Truncated<std::int32_t>(field); }
 
-std::uint32_t NmeaTruncatedUnsigned(std::string_view field) { return Truncated<std::uint32_t>(field); }
+std::uint32_t NmeaTruncatedUnsigned(std::string_view field)
+{
+    return Truncated<std::uint32_t>(field);
+}
 
 void NmeaIdentifier(std::string_view field, NmeaIdentifierText& identifier)
 {
-    for (std::size_t i = 0; i < nmeaIdentifierLength; ++i) identifier[i] = i < field.size() ? field[i] : '\0';
+    for (std::size_t i = 0; i < kNmeaIdentifierLength; ++i)
+        identifier[i] = i < field.size() ? field[i] : '\0';
 }
 
 // ddmm.mmmm / dddmm.mmmm: the two characters before the decimal point (or the end) start
@@ -174,7 +185,7 @@ double NmeaDegreesOf(std::string_view whole)
     std::size_t point = 0;
     while (point < whole.size() && whole[point] != '.') ++point;
     const std::size_t minutesStart = point >= 2 ? point - 2 : 0;
-    constexpr double oneSixtieth = 1.0 / 60.0;
+    constexpr double kOneSixtieth = 1.0 / 60.0;
     const std::int32_t degrees = NmeaInteger(whole.substr(0, minutesStart));
-    return static_cast<double>(degrees) + LeadingNumber(whole.substr(minutesStart)) * oneSixtieth;
+    return static_cast<double>(degrees) + LeadingNumber(whole.substr(minutesStart)) * kOneSixtieth;
 }

@@ -24,7 +24,7 @@
 #include "locator/nmea/nmea_decoder.h"
 #include "locator/nmea/nmea_record.h"
 
-inline constexpr std::size_t nmeaFieldCapacity = 20;
+inline constexpr std::size_t kNmeaFieldCapacity = 20;
 
 // The working copy of a field: its first NmeaFieldLength characters (at most 20), up to the
 // first ",", "*" or zero byte. It is a view into the sentence, not copied bytes: no
@@ -32,7 +32,7 @@ inline constexpr std::size_t nmeaFieldCapacity = 20;
 using NmeaWorkingCopy = std::string_view;
 
 // Which bytes end a field: ",", "*" and the terminating zero.
-inline constexpr std::array<bool, 256> nmeaFieldEnds = [] {
+inline constexpr std::array<bool, 256> kNmeaFieldEnds = [] {
     std::array<bool, 256> ends{};
     ends['\0'] = ends['*'] = ends[','] = true;
     return ends;
@@ -41,7 +41,9 @@ inline constexpr std::array<bool, 256> nmeaFieldEnds = [] {
 [[gnu::always_inline]] inline NmeaWorkingCopy NmeaWorkingCopyOf(const char* field)
 {
     std::size_t length = 0;
-    while (length < nmeaFieldCapacity && !nmeaFieldEnds[static_cast<unsigned char>(field[length])]) ++length;
+    while (length < kNmeaFieldCapacity &&
+           !kNmeaFieldEnds[static_cast<unsigned char>(field[length])])
+        ++length;
     return NmeaWorkingCopy(field, length);
 }
 
@@ -114,7 +116,8 @@ inline NmeaPairValues NmeaPair(std::string_view field)
     // Six digits first (hhmmss or ddmmyy, as receivers write them).
     if (field.size() >= 6 && std::all_of(field.begin(), field.begin() + 6, IsDigit)) {
         const auto twoDigits = [field](std::size_t at) {
-            return static_cast<std::int32_t>(DigitValue(field[at]) * 10 + DigitValue(field[at + 1]));
+            return static_cast<std::int32_t>(DigitValue(field[at]) * 10 +
+                                             DigitValue(field[at + 1]));
         };
         return {twoDigits(0), twoDigits(2), twoDigits(4)};
     }

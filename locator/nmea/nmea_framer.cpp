@@ -21,7 +21,8 @@ constexpr std::size_t sentenceCapacity = sizeof(NmeaFramer::sentence) - 1;
 const char* Find(const char* from, const char* end, char wanted)
 {
     if (from == end) return nullptr;  // also keeps a null pointer of an empty block from memchr
-    return static_cast<const char*>(std::memchr(from, wanted, static_cast<std::size_t>(end - from)));
+    return static_cast<const char*>(
+        std::memchr(from, wanted, static_cast<std::size_t>(end - from)));
 }
 
 // Puts `length` bytes behind the first `kept` characters of the sentence buffer and
@@ -36,7 +37,8 @@ bool PutInBuffer(NmeaFramer& framer, std::size_t kept, const char* bytes, std::s
 
 }  // namespace
 
-void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink, void* context)
+void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink,
+                   void* context)
 {
     const char* const begin = block.data();
     const char* const blockEnd = begin + block.size();
@@ -48,11 +50,13 @@ void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentence
         const char* star = Find(begin, dollar != nullptr ? dollar : end, '*');
         if (star != nullptr) {
             const std::size_t continuation = static_cast<std::size_t>(star + 1 - begin);
-            if (PutInBuffer(framer, framer.carriedLength, begin, continuation)) sink(context, framer.sentence);
+            if (PutInBuffer(framer, framer.carriedLength, begin, continuation))
+                sink(context, framer.sentence);
         } else if (dollar == nullptr) {
             // No end and no new start: the whole block continues the carried partial.
             const std::size_t length = static_cast<std::size_t>(end - begin);
-            const bool carried = zero == nullptr && PutInBuffer(framer, framer.carriedLength, begin, length);
+            const bool carried =
+                zero == nullptr && PutInBuffer(framer, framer.carriedLength, begin, length);
             framer.carriedLength = carried ? framer.carriedLength + length : 0;
             return;
         }

@@ -5,7 +5,7 @@
 #include <span>
 
 struct NmeaFramer {
-    char sentence[256] = {};        // one sentence of at most 255 characters, or the carried partial
+    char sentence[256] = {};  // one sentence of at most 255 characters, or the carried partial
     std::size_t carriedLength = 0;  // characters of a partial carried over from the block before
 };
 
@@ -19,4 +19,5 @@ using NmeaSentenceSink = void (*)(void* context, const char* sentence);
 // carried. A sentence longer than 255 characters, carried part included, is dropped.
 // Each sentence handed to the sink starts with "$", ends with "*" and holds no other
 // "$", "*" or zero byte. Allocates nothing.
-void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink, void* context);
+void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink,
+                   void* context);

@@ -28,7 +28,10 @@ void StoreInteger(Slot& slot, std::int32_t value)
     slot = static_cast<Slot>(value);
 }
 void StoreTruncated(std::int32_t& slot, std::string_view field) { slot = NmeaTruncated(field); }
-void StoreTruncated(std::uint32_t& slot, std::string_view field) { slot = NmeaTruncatedUnsigned(field); }
+void StoreTruncated(std::uint32_t& slot, std::string_view field)
+{
+    slot = NmeaTruncatedUnsigned(field);
+}
 
 // The stores of the tables: each converts the field one way and puts the result into
 // the member (or members) it names.
@@ -117,116 +120,81 @@ void RunFieldLoop(const char* sentence, Group& group, FieldTable<Group, stores..
 
 using Gga = NmeaGgaGroup;
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*
-constexpr FieldTable<Gga,
-    Identifier<&Gga::identifier>,
-    Pair<&Gga::utcHours, &Gga::utcMinutes, &Gga::utcSeconds>,
-    Degrees<&Gga::latitude>,
-    Letter<&Gga::latitudeLetter>,
-    Degrees<&Gga::longitude>,
-    Letter<&Gga::longitudeLetter>,
-    Letter<&Gga::fixQuality>,
-    Integer<&Gga::satellitesInUse>,
-    Truncated<&Gga::horizontalDilution>,
-    Integer<&Gga::altitude>,
-    Letter<&Gga::altitudeUnit>,
-    Truncated<&Gga::geoidSeparation>,
-    Letter<&Gga::geoidSeparationUnit>,
-    Truncated<&Gga::differentialAge>,
-    Truncated<&Gga::differentialStation>
-> ggaFields;
+constexpr FieldTable<
+    Gga, Identifier<&Gga::identifier>, Pair<&Gga::utcHours, &Gga::utcMinutes, &Gga::utcSeconds>,
+    Degrees<&Gga::latitude>, Letter<&Gga::latitudeLetter>, Degrees<&Gga::longitude>,
+    Letter<&Gga::longitudeLetter>, Letter<&Gga::fixQuality>, Integer<&Gga::satellitesInUse>,
+    Truncated<&Gga::horizontalDilution>, Integer<&Gga::altitude>, Letter<&Gga::altitudeUnit>,
+    Truncated<&Gga::geoidSeparation>, Letter<&Gga::geoidSeparationUnit>,
+    Truncated<&Gga::differentialAge>, Truncated<&Gga::differentialStation>>
+    kGgaFields;
 
 using Rmc = NmeaRmcGroup;
 // $GPRMC,225446,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E*
-constexpr FieldTable<Rmc,
-    Identifier<&Rmc::identifier>,
-    Pair<&Rmc::utcHours, &Rmc::utcMinutes, &Rmc::utcSeconds>,
-    Letter<&Rmc::status>,
-    Degrees<&Rmc::latitude>,
-    Letter<&Rmc::latitudeLetter>,
-    Degrees<&Rmc::longitude>,
-    Letter<&Rmc::longitudeLetter>,
-    Truncated<&Rmc::speedKnots>,
-    Truncated<&Rmc::courseTrue>,
-    Pair<&Rmc::day, &Rmc::month, &Rmc::year>,
-    Truncated<&Rmc::magneticVariation>,
-    Letter<&Rmc::magneticVariationLetter>
-> rmcFields;
+constexpr FieldTable<
+    Rmc, Identifier<&Rmc::identifier>, Pair<&Rmc::utcHours, &Rmc::utcMinutes, &Rmc::utcSeconds>,
+    Letter<&Rmc::status>, Degrees<&Rmc::latitude>, Letter<&Rmc::latitudeLetter>,
+    Degrees<&Rmc::longitude>, Letter<&Rmc::longitudeLetter>, Truncated<&Rmc::speedKnots>,
+    Truncated<&Rmc::courseTrue>, Pair<&Rmc::day, &Rmc::month, &Rmc::year>,
+    Truncated<&Rmc::magneticVariation>, Letter<&Rmc::magneticVariationLetter>>
+    kRmcFields;
 
 using Gll = NmeaGllGroup;
 // $GPGLL,4916.45,N,12311.12,W,225444,A*
-constexpr FieldTable<Gll,
-    Identifier<&Gll::identifier>,
-    Number<&Gll::latitude>,
-    Letter<&Gll::latitudeLetter>,
-    Number<&Gll::longitude>,
-    Letter<&Gll::longitudeLetter>,
-    Pair<&Gll::utcHours, &Gll::utcMinutes, &Gll::utcSeconds>,
-    Letter<&Gll::status>
-> gllFields;
+constexpr FieldTable<Gll, Identifier<&Gll::identifier>, Number<&Gll::latitude>,
+                     Letter<&Gll::latitudeLetter>, Number<&Gll::longitude>,
+                     Letter<&Gll::longitudeLetter>,
+                     Pair<&Gll::utcHours, &Gll::utcMinutes, &Gll::utcSeconds>, Letter<&Gll::status>>
+    kGllFields;
 
 using Gsa = NmeaGsaGroup;
 // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*
-constexpr FieldTable<Gsa,
-    Identifier<&Gsa::identifier>,
-    Letter<&Gsa::selectionMode>,
-    Letter<&Gsa::fixMode>,
-    SatelliteUsed<0>, SatelliteUsed<1>, SatelliteUsed<2>, SatelliteUsed<3>,
-    SatelliteUsed<4>, SatelliteUsed<5>, SatelliteUsed<6>, SatelliteUsed<7>,
-    SatelliteUsed<8>, SatelliteUsed<9>, SatelliteUsed<10>, SatelliteUsed<11>,
-    Truncated<&Gsa::positionDilution>,
-    Truncated<&Gsa::horizontalDilution>,
-    Truncated<&Gsa::verticalDilution>
-> gsaFields;
+constexpr FieldTable<Gsa, Identifier<&Gsa::identifier>, Letter<&Gsa::selectionMode>,
+                     Letter<&Gsa::fixMode>, SatelliteUsed<0>, SatelliteUsed<1>, SatelliteUsed<2>,
+                     SatelliteUsed<3>, SatelliteUsed<4>, SatelliteUsed<5>, SatelliteUsed<6>,
+                     SatelliteUsed<7>, SatelliteUsed<8>, SatelliteUsed<9>, SatelliteUsed<10>,
+                     SatelliteUsed<11>, Truncated<&Gsa::positionDilution>,
+                     Truncated<&Gsa::horizontalDilution>, Truncated<&Gsa::verticalDilution>>
+    kGsaFields;
 
 using Gsv = NmeaGsvGroup;
 using Sat = NmeaGsvSatellite;
 // $GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*
-constexpr FieldTable<Gsv,
-    Identifier<&Gsv::identifier>,
-    Letter<&Gsv::totalSentences>,
-    Letter<&Gsv::sentenceNumber>,
-    Integer<&Gsv::satellitesInView>,
-    SatelliteInView<0, &Sat::number>, SatelliteInView<0, &Sat::elevation>,
-    SatelliteInView<0, &Sat::azimuth>, SatelliteInView<0, &Sat::signalToNoise>,
-    SatelliteInView<1, &Sat::number>, SatelliteInView<1, &Sat::elevation>,
-    SatelliteInView<1, &Sat::azimuth>, SatelliteInView<1, &Sat::signalToNoise>,
-    SatelliteInView<2, &Sat::number>, SatelliteInView<2, &Sat::elevation>,
-    SatelliteInView<2, &Sat::azimuth>, SatelliteInView<2, &Sat::signalToNoise>,
-    SatelliteInView<3, &Sat::number>, SatelliteInView<3, &Sat::elevation>,
-    SatelliteInView<3, &Sat::azimuth>, SatelliteInView<3, &Sat::signalToNoise>
-> gsvFields;
+constexpr FieldTable<Gsv, Identifier<&Gsv::identifier>, Letter<&Gsv::totalSentences>,
+                     Letter<&Gsv::sentenceNumber>, Integer<&Gsv::satellitesInView>,
+                     SatelliteInView<0, &Sat::number>, SatelliteInView<0, &Sat::elevation>,
+                     SatelliteInView<0, &Sat::azimuth>, SatelliteInView<0, &Sat::signalToNoise>,
+                     SatelliteInView<1, &Sat::number>, SatelliteInView<1, &Sat::elevation>,
+                     SatelliteInView<1, &Sat::azimuth>, SatelliteInView<1, &Sat::signalToNoise>,
+                     SatelliteInView<2, &Sat::number>, SatelliteInView<2, &Sat::elevation>,
+                     SatelliteInView<2, &Sat::azimuth>, SatelliteInView<2, &Sat::signalToNoise>,
+                     SatelliteInView<3, &Sat::number>, SatelliteInView<3, &Sat::elevation>,
+                     SatelliteInView<3, &Sat::azimuth>, SatelliteInView<3, &Sat::signalToNoise>>
+    kGsvFields;
 
 using Vtg = NmeaVtgGroup;
 // $GPVTG,054.7,034.4,005.5,010.2*   (four-value form; fields 5 and 6 are passed over)
-constexpr FieldTable<Vtg,
-    Identifier<&Vtg::identifier>,
-    Truncated<&Vtg::courseTrue>,
-    Truncated<&Vtg::courseMagnetic>,
-    Truncated<&Vtg::speedKnots>,
-    Truncated<&Vtg::speedKilometres>,
-    PassOver<Vtg>,
-    PassOver<Vtg>
-> vtgFields;
+constexpr FieldTable<Vtg, Identifier<&Vtg::identifier>, Truncated<&Vtg::courseTrue>,
+                     Truncated<&Vtg::courseMagnetic>, Truncated<&Vtg::speedKnots>,
+                     Truncated<&Vtg::speedKilometres>, PassOver<Vtg>, PassOver<Vtg>>
+    kVtgFields;
 
 using Zda = NmeaZdaGroup;
-// $GPZDA,201530.00,04,07,2002,00,00*   (fields 7 to 11 do not occur; the count only bounds the loop)
-constexpr FieldTable<Zda,
-    Identifier<&Zda::identifier>,
-    Pair<&Zda::utcHours, &Zda::utcMinutes, &Zda::utcSeconds>,
-    Integer<&Zda::day>,
-    Integer<&Zda::month>,
-    Integer<&Zda::year>,
-    Integer<&Zda::zoneHours>,
-    Integer<&Zda::zoneMinutes>,
-    PassOver<Zda>, PassOver<Zda>, PassOver<Zda>, PassOver<Zda>, PassOver<Zda>
-> zdaFields;
+// $GPZDA,201530.00,04,07,2002,00,00*   (fields 7 to 11 do not occur; the count only bounds the
+// loop)
+constexpr FieldTable<Zda, Identifier<&Zda::identifier>,
+                     Pair<&Zda::utcHours, &Zda::utcMinutes, &Zda::utcSeconds>, Integer<&Zda::day>,
+                     Integer<&Zda::month>, Integer<&Zda::year>, Integer<&Zda::zoneHours>,
+                     Integer<&Zda::zoneMinutes>, PassOver<Zda>, PassOver<Zda>, PassOver<Zda>,
+                     PassOver<Zda>, PassOver<Zda>>
+    kZdaFields;
 
 }  // namespace
 
-void ParseGga(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.gga, ggaFields); }
-void ParseRmc(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.rmc, rmcFields); }
-void ParseGll(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.gll, gllFields); }
-void ParseGsa(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.gsa, gsaFields); }
-void ParseGsv(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.gsv, gsvFields); }
-void ParseVtg(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.vtg, vtgFields); }
-void ParseZda(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.zda, zdaFields); }
+void ParseGga(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.gga, kGgaFields); }
+void ParseRmc(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.rmc, kRmcFields); }
+void ParseGll(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.gll, kGllFields); }
+void ParseGsa(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.gsa, kGsaFields); }
+void ParseGsv(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.gsv, kGsvFields); }
+void ParseVtg(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.vtg, kVtgFields); }
+void ParseZda(const char* sentence) { RunFieldLoop(sentence, nmeaRecord.zda, kZdaFields); }

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <mutex>
 
-inline constexpr std::size_t nmeaIdentifierLength = 6;
-inline constexpr std::size_t nmeaOtherSentenceLength = 261;  // characters kept, terminator apart
+inline constexpr std::size_t kNmeaIdentifierLength = 6;
+inline constexpr std::size_t kNmeaOtherSentenceLength = 261;  // characters kept, terminator apart
 
-using NmeaIdentifierText = char[nmeaIdentifierLength];
+using NmeaIdentifierText = char[kNmeaIdentifierLength];
 
 struct NmeaGgaGroup {
     NmeaIdentifierText identifier;
@@ -42,7 +42,7 @@ struct NmeaRmcGroup {
     std::uint8_t utcHours;
     std::uint8_t utcMinutes;
     std::uint8_t utcSeconds;
-    char status;  // 'A' valid, 'V' void
+    char status;      // 'A' valid, 'V' void
     double latitude;  // decimal degrees, unsigned magnitude
     char latitudeLetter;
     double longitude;  // decimal degrees, unsigned magnitude
@@ -68,13 +68,13 @@ struct NmeaGllGroup {
     char status;
 };
 
-inline constexpr std::size_t nmeaGsaSatelliteSlots = 12;
+inline constexpr std::size_t kNmeaGsaSatelliteSlots = 12;
 
 struct NmeaGsaGroup {
     NmeaIdentifierText identifier;
-    char selectionMode;  // 'M' manual, 'A' automatic
-    char fixMode;        // the digit 1, 2 or 3 as a character
-    std::uint8_t satellitesUsed[nmeaGsaSatelliteSlots];  // 0: channel without a satellite
+    char selectionMode;                                   // 'M' manual, 'A' automatic
+    char fixMode;                                         // the digit 1, 2 or 3 as a character
+    std::uint8_t satellitesUsed[kNmeaGsaSatelliteSlots];  // 0: channel without a satellite
     std::int32_t positionDilution;
     std::int32_t horizontalDilution;
     std::int32_t verticalDilution;
@@ -87,7 +87,7 @@ struct NmeaGsvSatellite {
     std::uint8_t signalToNoise;
 };
 
-inline constexpr std::size_t nmeaGsvSatelliteBlocks = 4;
+inline constexpr std::size_t kNmeaGsvSatelliteBlocks = 4;
 
 // All sentences of a GSV series land here: the group holds the latest one, and a shorter
 // sentence (the last of a series) leaves the later blocks as the one before set them.
@@ -96,7 +96,7 @@ struct NmeaGsvGroup {
     char sentenceNumber;  // the digit as a character
     char totalSentences;  // the digit as a character
     std::uint8_t satellitesInView;
-    NmeaGsvSatellite satellites[nmeaGsvSatelliteBlocks];
+    NmeaGsvSatellite satellites[kNmeaGsvSatelliteBlocks];
 };
 
 // The four-value form of VTG: fields 1 to 4 carry the numbers without unit letters.
@@ -115,7 +115,7 @@ struct NmeaZdaGroup {
     std::uint8_t utcSeconds;
     std::uint8_t day;
     std::uint8_t month;
-    std::int32_t year;  // four digits
+    std::int32_t year;        // four digits
     std::int8_t zoneHours;    // may be negative
     std::int8_t zoneMinutes;  // signed like the hours
 };
@@ -128,7 +128,7 @@ struct NmeaRecord {
     NmeaGsvGroup gsv;
     NmeaVtgGroup vtg;
     NmeaZdaGroup zda;
-    char otherSentence[nmeaOtherSentenceLength + 1];  // zero-terminated
+    char otherSentence[kNmeaOtherSentenceLength + 1];  // zero-terminated
 };
 
 // The one record of the process, zero-filled at start and never reset. Written only on the

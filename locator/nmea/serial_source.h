@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <span>
 
-constexpr std::size_t nmeaBlockSize = 512;
+constexpr std::size_t kNmeaBlockSize = 512;
 
 // Opens the port at `baudRate`, with read time-outs that return short blocks so that the
 // reader sees its stop flag at least every half second. The invalid handle on failure.
 HANDLE OpenNmeaPort(const wchar_t* portName, uint32_t baudRate);
 
-// Reads up to nmeaBlockSize bytes into the area and puts a zero byte behind them; gives
+// Reads up to kNmeaBlockSize bytes into the area and puts a zero byte behind them; gives
 // the count. A failed read, or a port whose device has gone away, counts as 0 bytes after
 // a short pause, so such a port does not keep the thread spinning.
-std::size_t ReadNmeaPort(std::span<char, nmeaBlockSize + 1> readArea);
+std::size_t ReadNmeaPort(std::span<char, kNmeaBlockSize + 1> readArea);
 
 // The reader thread's body; it owns the port once started and closes it when it ends.
 DWORD WINAPI NmeaReaderThread(LPVOID unused);

@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr DWORD readIntervalTimeout = 50;
-constexpr DWORD readTotalTimeout = 500;
-constexpr DWORD pauseAfterFailedRead = 100;
+constexpr DWORD kReadIntervalTimeout = 50;
+constexpr DWORD kReadTotalTimeout = 500;
+constexpr DWORD kPauseAfterFailedRead = 100;
 // DecodeNmeaSentence runs on the reader's stack too; the buffers themselves are static.
-constexpr SIZE_T readerStackSize = 64 * 1024;
+constexpr SIZE_T kReaderStackSize = 64 * 1024;
 
 // Set by StartNmeaReader before the reader thread exists; afterwards only that thread
 // uses and closes it.
@@ -36,7 +36,7 @@ std::atomic<bool> readerStop{false};
 
 // The reader thread's buffers, fixed for the whole run: the read area (one block and its
 // terminating zero) and the framer's sentence buffer with the carried partial.
-std::array<char, nmeaBlockSize + 1> readArea{};
+std::array<char, kNmeaBlockSize + 1> readArea{};
 NmeaFramer framer;
 
 void DecodeFramedSentence(void*, const char* sentence) { DecodeNmeaSentence(sentence); }
@@ -62,16 +62,17 @@ void ClosePort()
 
 HANDLE OpenNmeaPort(const wchar_t* portName, uint32_t baudRate)
 {
-    HANDLE port = CreateFileW(portName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE port =
+        CreateFileW(portName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
         return INVALID_HANDLE_VALUE;
     }
     DCB control{};
     control.DCBlength = sizeof(control);
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = readIntervalTimeout;
+    timeouts.ReadIntervalTimeout = kReadIntervalTimeout;
     timeouts.ReadTotalTimeoutMultiplier = 0;
-    timeouts.ReadTotalTimeoutConstant = readTotalTimeout;
+    timeouts.ReadTotalTimeoutConstant = kReadTotalTimeout;
     bool ready = GetCommState(port, &control) != FALSE;
     if (ready) {
         // Only the rate changes; byte size, parity, stop bits and flow control stay.
@@ -88,18 +89,18 @@ HANDLE OpenNmeaPort(const wchar_t* portName, uint32_t baudRate)
     return port;
 }
 
-std::size_t ReadNmeaPort(std::span<char, nmeaBlockSize + 1> area)
+std::size_t ReadNmeaPort(std::span<char, kNmeaBlockSize + 1> area)
 {
     if (nmeaPort == INVALID_HANDLE_VALUE) {
         return 0;
     }
     DWORD count = 0;
-    if (PortHasGone() ||
-        ReadFile(nmeaPort, area.data(), static_cast<DWORD>(nmeaBlockSize), &count, nullptr) == FALSE) {
+    if (PortHasGone() || ReadFile(nmeaPort, area.data(), static_cast<DWORD>(kNmeaBlockSize), &count,
+                                  nullptr) == FALSE) {
         count = 0;
-        Sleep(pauseAfterFailedRead);
+        Sleep(kPauseAfterFailedRead);
     }
-    if (count > nmeaBlockSize) {
+    if (count > kNmeaBlockSize) {
         count = 0;
     }
     area[count] = '\0';
@@ -111,7 +112,8 @@ DWORD WINAPI NmeaReaderThread(LPVOID)
     while (!readerStop.load()) {
         readArea.fill('\0');
         const std::size_t count = ReadNmeaPort(readArea);
-        ScanNmeaBlock(framer, std::span<const char>(readArea.data(), count), DecodeFramedSentence, nullptr);
+        ScanNmeaBlock(framer, std::span<const char>(readArea.data(), count), DecodeFramedSentence,
+                      nullptr);
     }
     ClosePort();
     return 0;
@@ -126,7 +128,7 @@ bool StartNmeaReader(const wchar_t* portName, uint32_t baudRate)
     }
     framer = NmeaFramer{};
     portReportsErrors = PortErrorsReadable();
-    HANDLE reader = CreateThread(nullptr, readerStackSize, NmeaReaderThread, nullptr, 0, nullptr);
+    HANDLE reader = CreateThread(nullptr, kReaderStackSize, NmeaReaderThread, nullptr, 0, nullptr);
     if (reader == nullptr) {
         // Without the reader no sentence would ever be decoded: report it like a port
         // that did not open.

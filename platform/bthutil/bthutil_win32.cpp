@@ -30,7 +30,8 @@ extern "C" int WINAPI BthGetMode(DWORD* mode)
     DWORD type = REG_NONE;
     DWORD value = 0;
     DWORD size = sizeof value;
-    status = RegQueryValueExW(key, kModeValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    status =
+        RegQueryValueExW(key, kModeValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     RegCloseKey(key);
     if (status == ERROR_FILE_NOT_FOUND) {
         *mode = kPowerOff;
@@ -58,7 +59,8 @@ extern "C" int WINAPI BthSetMode(DWORD mode)
     if (status != ERROR_SUCCESS) {
         return status;
     }
-    status = RegSetValueExW(key, kModeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode), sizeof mode);
+    status = RegSetValueExW(key, kModeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
+                            sizeof mode);
     RegCloseKey(key);
     return status;
 }

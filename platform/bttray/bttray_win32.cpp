@@ -26,7 +26,8 @@ void Note(const char* name, std::uint32_t answer)
         return;
     }
     char line[64];
-    const int length = std::snprintf(line, sizeof line, "%s %lu\n", name, static_cast<unsigned long>(answer));
+    const int length =
+        std::snprintf(line, sizeof line, "%s %lu\n", name, static_cast<unsigned long>(answer));
     DWORD written = 0;
     WriteFile(logFile, line, static_cast<DWORD>(length), &written, nullptr);
 }
@@ -93,8 +94,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         return kUsage;
     }
     if (!script.logPath.empty()) {
-        logFile = CreateFileW(script.logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        logFile =
+            CreateFileW(script.logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (logFile == INVALID_HANDLE_VALUE) {
             std::fwprintf(stderr, L"bttray: cannot write %ls\n", script.logPath.c_str());
             return kFailed;
@@ -112,7 +114,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         return kFailed;
     }
     // Top-level and never shown, like the tray's own window.
-    HWND window = CreateWindowExW(0, L"WCE_BTTRAY", L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(0, L"WCE_BTTRAY", L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
+                                  nullptr, instance, nullptr);
     if (window == nullptr) {
         return kFailed;
     }

@@ -11,10 +11,7 @@ namespace {
 
 thread_local HHOOK keyFilter = nullptr;
 
-bool IsBarKey(WPARAM key)
-{
-    return key == VK_TBACK || key == VK_TSOFT1 || key == VK_TSOFT2;
-}
+bool IsBarKey(WPARAM key) { return key == VK_TBACK || key == VK_TSOFT1 || key == VK_TSOFT2; }
 
 // While a menu is open its own loop reads the keys: Backspace and F1 then stay the menu's.
 bool InMenuMode()
@@ -27,8 +24,8 @@ bool InMenuMode()
 LRESULT CALLBACK FilterBarKeys(int code, WPARAM removal, LPARAM lParam)
 {
     auto* message = reinterpret_cast<MSG*>(lParam);
-    if (code == HC_ACTION && removal == PM_REMOVE && message->message == WM_KEYDOWN && IsBarKey(message->wParam) &&
-        message->hwnd != nullptr && !InMenuMode()) {
+    if (code == HC_ACTION && removal == PM_REMOVE && message->message == WM_KEYDOWN &&
+        IsBarKey(message->wParam) && message->hwnd != nullptr && !InMenuMode()) {
         if (HWND bar = SHFindMenuBar(GetAncestor(message->hwnd, GA_ROOT))) {
             PostMessageW(bar, CEMB_KEY, message->wParam, 0);
             message->message = WM_NULL;  // taken: no WM_CHAR, no default handling

@@ -25,7 +25,8 @@ void SizeLikeDevice(HWND window, bool toOrigin)
             height = std::max<int>(height, frame.bottom - frame.top);
         }
     }
-    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (toOrigin ? 0 : SWP_NOMOVE));
+    SetWindowPos(window, nullptr, 0, 0, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (toOrigin ? 0 : SWP_NOMOVE));
 }
 
 // The Done command: on the device a button in the title bar, here an item of the menu bar.
@@ -68,7 +69,4 @@ BOOL SHInitDialog(SHINITDLGINFO* info)
     return TRUE;
 }
 
-BOOL SHInputDialog(HWND, UINT, WPARAM)
-{
-    return FALSE;
-}
+BOOL SHInputDialog(HWND, UINT, WPARAM) { return FALSE; }

@@ -91,7 +91,8 @@ HMENU BuildBarMenu(HINSTANCE instance, WORD menuId, const std::vector<SoftKey>& 
     bool built = bar != nullptr;
     std::vector<int> takenPopups;
     for (std::size_t i = 0; built && i < keys.size(); ++i) {
-        built = AppendKey(bar, source, instance, keys[i], keys.size() > 1 && i + 1 == keys.size(), takenPopups);
+        built = AppendKey(bar, source, instance, keys[i], keys.size() > 1 && i + 1 == keys.size(),
+                          takenPopups);
     }
     if (built && withDone) {
         built = CeAppendDoneItem(bar) != FALSE;
@@ -128,7 +129,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* mbi)
     if (bar == nullptr) {
         return FALSE;
     }
-    HWND window = CeCreateMenuBarWindow(mbi->hwndParent, mbi->hInstRes, static_cast<int>(keys.size()));
+    HWND window =
+        CeCreateMenuBarWindow(mbi->hwndParent, mbi->hInstRes, static_cast<int>(keys.size()));
     if (window == nullptr) {
         DestroyMenu(bar);
         return FALSE;

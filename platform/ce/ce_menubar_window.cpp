@@ -23,10 +23,7 @@ constexpr int kKeyCountSlot = 0;
 constexpr int kBackFlagsSlot = sizeof(LONG_PTR);
 constexpr int kExtraBytes = 2 * sizeof(LONG_PTR);
 
-HWND Owner(HWND bar)
-{
-    return GetParent(bar);
-}
+HWND Owner(HWND bar) { return GetParent(bar); }
 
 std::wstring ItemText(HMENU menu, int position)
 {
@@ -89,7 +86,8 @@ void PressItem(HWND bar, WPARAM index)
             GetWindowRect(owner, &item);
         }
         SetForegroundWindow(owner);
-        TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, item.left, item.bottom, owner, nullptr);
+        TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, item.left,
+                         item.bottom, owner, nullptr);
         return;
     }
     if ((GetMenuState(menu, position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0) {
@@ -185,9 +183,9 @@ HWND CeCreateMenuBarWindow(HWND owner, HINSTANCE instance, int keyCount)
         DestroyWindow(old);
     }
     // A child, so that it goes with its dialog; never shown: the menu bar is the dialog's.
-    HWND bar = CreateWindowExW(0, kCeMenuBarClass, L"", WS_CHILD, 0, 0, 0, 0, owner,
-                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(CE_MENUBAR_CONTROL_ID)), instance,
-                               nullptr);
+    HWND bar = CreateWindowExW(
+        0, kCeMenuBarClass, L"", WS_CHILD, 0, 0, 0, 0, owner,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(CE_MENUBAR_CONTROL_ID)), instance, nullptr);
     if (bar == nullptr) {
         return nullptr;
     }
@@ -199,10 +197,7 @@ HWND CeCreateMenuBarWindow(HWND owner, HINSTANCE instance, int keyCount)
     return bar;
 }
 
-HWND SHFindMenuBar(HWND window)
-{
-    return static_cast<HWND>(GetPropW(window, kMenuBarProperty));
-}
+HWND SHFindMenuBar(HWND window) { return static_cast<HWND>(GetPropW(window, kMenuBarProperty)); }
 
 void CeSetMenuKeepingClient(HWND window, HMENU menu)
 {
@@ -219,8 +214,8 @@ void CeSetMenuKeepingClient(HWND window, HMENU menu)
     if (grow != 0 && GetPropW(window, kFullScreenProperty) == nullptr) {
         RECT frame{};
         GetWindowRect(window, &frame);
-        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left,
+                     frame.bottom - frame.top + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -234,10 +229,7 @@ void CeMarkDoneCommand(HWND window)
     SetPropW(window, kDoneProperty, reinterpret_cast<HANDLE>(1));
 }
 
-bool CeWantsDoneCommand(HWND window)
-{
-    return GetPropW(window, kDoneProperty) != nullptr;
-}
+bool CeWantsDoneCommand(HWND window) { return GetPropW(window, kDoneProperty) != nullptr; }
 
 BOOL CeAppendDoneItem(HMENU menu)
 {

@@ -35,9 +35,9 @@ using PSHINITDLGINFO = SHINITDLGINFO*;
 
 #define SHIDIM_FLAGS 0x0001
 
-#define SHIDIF_DONEBUTTON 0x0001        // a Done command that sends IDOK
-#define SHIDIF_SIZEDLG 0x0002           // device-sized window
-#define SHIDIF_SIZEDLGFULLSCREEN 0x0004 // device-sized window at the screen's origin
+#define SHIDIF_DONEBUTTON 0x0001         // a Done command that sends IDOK
+#define SHIDIF_SIZEDLG 0x0002            // device-sized window
+#define SHIDIF_SIZEDLGFULLSCREEN 0x0004  // device-sized window at the screen's origin
 #define SHIDIF_FULLSCREENNOMENUBAR 0x0010
 
 // Sent to a menu bar window: wParam the key, lParam MAKELPARAM(mask, values) of the

@@ -27,20 +27,20 @@ constexpr uint32_t GPS_VALID_SATELLITES = 0x0200;
 constexpr uint32_t GPS_MAX_SATELLITES = 12;
 
 struct GPS_POSITION {
-    uint32_t dwVersion;            // GPS_VERSION_1, set by the caller
-    uint32_t dwSize;               // sizeof(GPS_POSITION), set by the caller
-    uint32_t dwValidFields;        // GPS_VALID_* bits of the fields this poll filled
-    uint32_t dwFixMode;            // 1 no fix, 2 two-dimensional, 3 three-dimensional
-    int64_t utcTimeMilliseconds;   // milliseconds since 1970-01-01 UTC
-    double dblLatitude;            // decimal degrees, north positive
-    double dblLongitude;           // decimal degrees, east positive
-    double dblAltitude;            // metres above mean sea level
-    double dblSpeed;               // metres per second over ground
-    double dblHeading;             // degrees from true north
-    double dblHorizontalError;     // metres, estimated
-    double dblVerticalError;       // metres, estimated
+    uint32_t dwVersion;           // GPS_VERSION_1, set by the caller
+    uint32_t dwSize;              // sizeof(GPS_POSITION), set by the caller
+    uint32_t dwValidFields;       // GPS_VALID_* bits of the fields this poll filled
+    uint32_t dwFixMode;           // 1 no fix, 2 two-dimensional, 3 three-dimensional
+    int64_t utcTimeMilliseconds;  // milliseconds since 1970-01-01 UTC
+    double dblLatitude;           // decimal degrees, north positive
+    double dblLongitude;          // decimal degrees, east positive
+    double dblAltitude;           // metres above mean sea level
+    double dblSpeed;              // metres per second over ground
+    double dblHeading;            // degrees from true north
+    double dblHorizontalError;    // metres, estimated
+    double dblVerticalError;      // metres, estimated
     uint32_t dwSatellitesUsed;
-    uint32_t dwSatellitesInView;    // all of them; the lists below hold at most GPS_MAX_SATELLITES
+    uint32_t dwSatellitesInView;  // all of them; the lists below hold at most GPS_MAX_SATELLITES
     uint32_t rgdwSatellitePrn[GPS_MAX_SATELLITES];  // satellites in view, those of the fix first
     uint32_t rgdwSatelliteSnr[GPS_MAX_SATELLITES];  // dB-Hz, 0 when unknown
     uint8_t rgbSatelliteUsed[GPS_MAX_SATELLITES];   // 1 when used in the fix
@@ -52,13 +52,14 @@ static_assert(sizeof(GPS_POSITION) == 344, "version 1 of the position record is 
 using GpsOpenDeviceFunction = void*(GPSAPI_CALL*)(void* newLocationReady, void* deviceStateChange,
                                                   const wchar_t* deviceName, uint32_t flags);
 using GpsGetPositionFunction = uint32_t(GPSAPI_CALL*)(void* device, GPS_POSITION* position,
-                                                      uint32_t maximumAgeMilliseconds, uint32_t flags);
+                                                      uint32_t maximumAgeMilliseconds,
+                                                      uint32_t flags);
 using GpsCloseDeviceFunction = uint32_t(GPSAPI_CALL*)(void* device);
 
 extern "C" {
-void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange, const wchar_t* deviceName,
-                                uint32_t flags);
-uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position, uint32_t maximumAgeMilliseconds,
-                                    uint32_t flags);
+void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange,
+                                const wchar_t* deviceName, uint32_t flags);
+uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position,
+                                    uint32_t maximumAgeMilliseconds, uint32_t flags);
 uint32_t GPSAPI_CALL GPSCloseDevice(void* device);
 }

@@ -21,7 +21,8 @@ DriverState driver;
 
 // GONDREL_GPSD, or the default when it is unset or empty. False when it is not an
 // address (too long, not ASCII, not host:port).
-bool ReadAddress(GpsdAddress& address) {
+bool ReadAddress(GpsdAddress& address)
+{
     wchar_t wide[kAddressCapacity];
     DWORD length = GetEnvironmentVariableW(kAddressVariable, wide, kAddressCapacity);
     if (length == 0) return ParseGpsdAddress(kDefaultGpsdAddress, address);
@@ -36,15 +37,14 @@ bool ReadAddress(GpsdAddress& address) {
 
 // Index of the slot that holds device (null: of a free slot), or kMaxOpenDevices.
 // Called with the lock held.
-size_t FindSlot(const void* device) {
+size_t FindSlot(const void* device)
+{
     size_t i = 0;
     while (i < kMaxOpenDevices && driver.devices[i] != device) ++i;
     return i;
 }
 
-size_t FindDevice(const void* device) {
-    return device ? FindSlot(device) : kMaxOpenDevices;
-}
+size_t FindDevice(const void* device) { return device ? FindSlot(device) : kMaxOpenDevices; }
 
 }  // namespace
 
@@ -52,7 +52,9 @@ extern "C" {
 
 // The events are optional; the device name and the flags are not used: there is one
 // receiver, the one gpsd serves.
-void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange, const wchar_t*, uint32_t) {
+void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange, const wchar_t*,
+                                uint32_t)
+{
     GpsdAddress address;
     if (!ReadAddress(address)) {
         SetLastError(ERROR_BAD_NETPATH);
@@ -79,8 +81,9 @@ void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange,
     return link;
 }
 
-uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position, uint32_t maximumAgeMilliseconds,
-                                    uint32_t) {
+uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position,
+                                    uint32_t maximumAgeMilliseconds, uint32_t)
+{
     if (!position || !IsUsableGpsPosition(*position)) return ERROR_INVALID_PARAMETER;
     // The shared lock keeps GPSCloseDevice from freeing the link under our feet.
     AcquireSRWLockShared(&driver.lock);
@@ -90,7 +93,8 @@ uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position, uint32
     return i < kMaxOpenDevices ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-uint32_t GPSAPI_CALL GPSCloseDevice(void* device) {
+uint32_t GPSAPI_CALL GPSCloseDevice(void* device)
+{
     AcquireSRWLockExclusive(&driver.lock);
     size_t i = FindDevice(device);
     GpsdLink* link = i < kMaxOpenDevices ? driver.devices[i] : nullptr;

@@ -4,7 +4,8 @@ namespace {
 
 constexpr size_t kMaxHostLength = 253;  // the longest DNS name
 
-bool IsPort(std::string_view text) {
+bool IsPort(std::string_view text)
+{
     if (text.empty() || text.size() > 5 || text.front() == '0') return false;
     unsigned value = 0;
     for (char c : text) {
@@ -14,25 +15,29 @@ bool IsPort(std::string_view text) {
     return value <= 65535;
 }
 
-bool IsHostCharacter(char c) {
+bool IsHostCharacter(char c)
+{
     // Printable ASCII except blanks and what would make the text ambiguous.
     return c > ' ' && c < 127 && c != '[' && c != ']' && c != '/';
 }
 
 }  // namespace
 
-bool ParseGpsdAddress(std::string_view text, GpsdAddress& address) {
+bool ParseGpsdAddress(std::string_view text, GpsdAddress& address)
+{
     std::string_view host;
     std::string_view port;
     if (!text.empty() && text.front() == '[') {
         size_t close = text.find(']');
-        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':') return false;
+        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':')
+            return false;
         host = text.substr(1, close - 1);
         port = text.substr(close + 2);
     } else {
         size_t colon = text.find(':');
         // A second colon means an IPv6 literal without its brackets: which part is the port?
-        if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos) return false;
+        if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
+            return false;
         host = text.substr(0, colon);
         port = text.substr(colon + 1);
     }

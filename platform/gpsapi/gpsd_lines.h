@@ -18,7 +18,8 @@ struct GpsdLineBuffer {
 // Appends received bytes; calls onLine(std::string_view) for every complete line, without
 // its CR LF. Empty lines are not passed on.
 template <typename OnLine>
-void FeedGpsdLines(GpsdLineBuffer& buffer, std::span<const char> received, OnLine&& onLine) {
+void FeedGpsdLines(GpsdLineBuffer& buffer, std::span<const char> received, OnLine&& onLine)
+{
     for (char c : received) {
         if (c == '\n') {
             if (!buffer.dropping) {
@@ -40,7 +41,8 @@ void FeedGpsdLines(GpsdLineBuffer& buffer, std::span<const char> received, OnLin
 }
 
 // Forgets a partial line, for a new connection.
-inline void ResetGpsdLines(GpsdLineBuffer& buffer) {
+inline void ResetGpsdLines(GpsdLineBuffer& buffer)
+{
     buffer.length = 0;
     buffer.dropping = false;
 }

@@ -9,19 +9,22 @@ namespace {
 constexpr char kWatchCommand[] = "?WATCH={\"enable\":true,\"json\":true};\n";
 constexpr DWORD kCloseWaitMs = 5000;
 
-void Signal(HANDLE event) {
+void Signal(HANDLE event)
+{
     if (event) SetEvent(event);
 }
 
 // Waits for the stop request or the socket's event. True when the socket has news.
-bool WaitForSocket(GpsdLink& link, DWORD timeoutMs) {
+bool WaitForSocket(GpsdLink& link, DWORD timeoutMs)
+{
     HANDLE handles[2] = {link.stopEvent, link.socketEvent};
     return WaitForMultipleObjects(2, handles, FALSE, timeoutMs) == WAIT_OBJECT_0 + 1;
 }
 
 // One connection attempt to every address the name resolves to, within timeoutMs in all.
 // Leaves the connected socket in link.socket; otherwise returns the Winsock error.
-int Connect(GpsdLink& link, DWORD timeoutMs) {
+int Connect(GpsdLink& link, DWORD timeoutMs)
+{
     ADDRINFOA hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -49,8 +52,10 @@ int Connect(GpsdLink& link, DWORD timeoutMs) {
                 error = WSAETIMEDOUT;
             } else if (WSAEnumNetworkEvents(s, link.socketEvent, &events) != 0) {
                 error = WSAGetLastError();
-            } else if (!(events.lNetworkEvents & FD_CONNECT) || events.iErrorCode[FD_CONNECT_BIT] != 0) {
-                error = (events.lNetworkEvents & FD_CONNECT) ? events.iErrorCode[FD_CONNECT_BIT] : WSAETIMEDOUT;
+            } else if (!(events.lNetworkEvents & FD_CONNECT) ||
+                       events.iErrorCode[FD_CONNECT_BIT] != 0) {
+                error = (events.lNetworkEvents & FD_CONNECT) ? events.iErrorCode[FD_CONNECT_BIT]
+                                                             : WSAETIMEDOUT;
             } else {
                 connected = true;
             }
@@ -67,7 +72,8 @@ int Connect(GpsdLink& link, DWORD timeoutMs) {
     return link.socket == INVALID_SOCKET ? error : 0;
 }
 
-void Disconnect(GpsdLink& link) {
+void Disconnect(GpsdLink& link)
+{
     closesocket(link.socket);
     link.socket = INVALID_SOCKET;
     AcquireSRWLockExclusive(&link.lock);
@@ -75,7 +81,8 @@ void Disconnect(GpsdLink& link) {
     ReleaseSRWLockExclusive(&link.lock);
 }
 
-void TakeLine(GpsdLink& link, std::string_view line) {
+void TakeLine(GpsdLink& link, std::string_view line)
+{
     AcquireSRWLockExclusive(&link.lock);
     GpsdReport report = ApplyGpsdReport(link.latest, line, GetTickCount64());
     bool position = report == GpsdReport::Tpv &&
@@ -87,9 +94,11 @@ void TakeLine(GpsdLink& link, std::string_view line) {
 
 // Reads reports until gpsd closes the connection, an error occurs or the stop request
 // comes. True when at least one line arrived.
-bool Serve(GpsdLink& link) {
+bool Serve(GpsdLink& link)
+{
     ResetGpsdLines(link.lines);
-    if (send(link.socket, kWatchCommand, sizeof kWatchCommand - 1, 0) != sizeof kWatchCommand - 1) return false;
+    if (send(link.socket, kWatchCommand, sizeof kWatchCommand - 1, 0) != sizeof kWatchCommand - 1)
+        return false;
     WSAEventSelect(link.socket, link.socketEvent, FD_READ | FD_CLOSE);
     bool heard = false;
     char chunk[4096];
@@ -114,11 +123,13 @@ bool Serve(GpsdLink& link) {
     return heard;
 }
 
-bool StopRequested(GpsdLink& link, DWORD waitMs) {
+bool StopRequested(GpsdLink& link, DWORD waitMs)
+{
     return WaitForSingleObject(link.stopEvent, waitMs) == WAIT_OBJECT_0;
 }
 
-DWORD WINAPI LinkThread(void* parameter) {
+DWORD WINAPI LinkThread(void* parameter)
+{
     GpsdLink& link = *static_cast<GpsdLink*>(parameter);
     DWORD retryMs = kGpsdRetryFirstMs;
     for (;;) {
@@ -138,7 +149,8 @@ DWORD WINAPI LinkThread(void* parameter) {
     return 0;
 }
 
-void FreeLink(GpsdLink* link) {
+void FreeLink(GpsdLink* link)
+{
     if (link->socket != INVALID_SOCKET) closesocket(link->socket);
     if (link->socketEvent != WSA_INVALID_EVENT) WSACloseEvent(link->socketEvent);
     if (link->stopEvent) CloseHandle(link->stopEvent);
@@ -149,7 +161,9 @@ void FreeLink(GpsdLink* link) {
 
 }  // namespace
 
-GpsdLink* OpenGpsdLink(const GpsdAddress& address, HANDLE newLocationReady, HANDLE deviceStateChange) {
+GpsdLink* OpenGpsdLink(const GpsdAddress& address, HANDLE newLocationReady,
+                       HANDLE deviceStateChange)
+{
     WSADATA wsa;
     int error = WSAStartup(MAKEWORD(2, 2), &wsa);
     if (error != 0) {
@@ -184,14 +198,16 @@ GpsdLink* OpenGpsdLink(const GpsdAddress& address, HANDLE newLocationReady, HAND
     return link;
 }
 
-void CloseGpsdLink(GpsdLink* link) {
+void CloseGpsdLink(GpsdLink* link)
+{
     SetEvent(link->stopEvent);
     // A thread that does not end in time may still touch the link: leave it to the process.
     if (WaitForSingleObject(link->thread, kCloseWaitMs) != WAIT_OBJECT_0) return;
     FreeLink(link);
 }
 
-void ReadGpsdLink(GpsdLink& link, uint32_t maximumAgeMs, GPS_POSITION& position) {
+void ReadGpsdLink(GpsdLink& link, uint32_t maximumAgeMs, GPS_POSITION& position)
+{
     AcquireSRWLockShared(&link.lock);
     FillGpsPosition(link.latest, GetTickCount64(), maximumAgeMs, position);
     ReleaseSRWLockShared(&link.lock);

@@ -31,7 +31,8 @@ inline constexpr DWORD kGpsdRetryMaxMs = 2000;
 
 // Connects to gpsd, asks for JSON reports and starts the link thread. Null when the
 // first connection fails (GetLastError gives the Winsock error) or resources run out.
-GpsdLink* OpenGpsdLink(const GpsdAddress& address, HANDLE newLocationReady, HANDLE deviceStateChange);
+GpsdLink* OpenGpsdLink(const GpsdAddress& address, HANDLE newLocationReady,
+                       HANDLE deviceStateChange);
 
 // Stops the thread and frees the link.
 void CloseGpsdLink(GpsdLink* link);

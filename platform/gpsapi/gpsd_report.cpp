@@ -12,7 +12,8 @@ using nlohmann::json;
 
 // Number members as finite doubles; anything else (missing, strings, null, overflowed
 // to infinity) counts as absent.
-std::optional<double> FiniteNumber(const json& report, const char* key) {
+std::optional<double> FiniteNumber(const json& report, const char* key)
+{
     auto it = report.find(key);
     if (it == report.end() || !it->is_number()) return std::nullopt;
     double value = it->get<double>();
@@ -20,7 +21,8 @@ std::optional<double> FiniteNumber(const json& report, const char* key) {
     return value;
 }
 
-std::optional<int64_t> Integer(const json& report, const char* key) {
+std::optional<int64_t> Integer(const json& report, const char* key)
+{
     auto it = report.find(key);
     if (it == report.end()) return std::nullopt;
     if (it->is_number_unsigned()) {
@@ -32,7 +34,8 @@ std::optional<int64_t> Integer(const json& report, const char* key) {
     return std::nullopt;
 }
 
-bool Digits(std::string_view text, size_t at, size_t count, int& value) {
+bool Digits(std::string_view text, size_t at, size_t count, int& value)
+{
     if (at + count > text.size()) return false;
     value = 0;
     for (size_t i = at; i < at + count; ++i) {
@@ -43,7 +46,8 @@ bool Digits(std::string_view text, size_t at, size_t count, int& value) {
 }
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int month, int day) {
+int64_t DaysFromCivil(int64_t year, int month, int day)
+{
     year -= month <= 2;
     int64_t era = (year >= 0 ? year : year - 399) / 400;
     int64_t yearOfEra = year - era * 400;
@@ -53,11 +57,13 @@ int64_t DaysFromCivil(int64_t year, int month, int day) {
 }
 
 // gpsd's "time": ISO 8601 UTC, "2024-05-01T12:34:56.789Z", the fraction optional.
-std::optional<int64_t> UtcMilliseconds(std::string_view text) {
+std::optional<int64_t> UtcMilliseconds(std::string_view text)
+{
     int year, month, day, hour, minute, second;
-    if (!Digits(text, 0, 4, year) || text.size() < 20 || text[4] != '-' || !Digits(text, 5, 2, month) ||
-        text[7] != '-' || !Digits(text, 8, 2, day) || text[10] != 'T' || !Digits(text, 11, 2, hour) ||
-        text[13] != ':' || !Digits(text, 14, 2, minute) || text[16] != ':' || !Digits(text, 17, 2, second)) {
+    if (!Digits(text, 0, 4, year) || text.size() < 20 || text[4] != '-' ||
+        !Digits(text, 5, 2, month) || text[7] != '-' || !Digits(text, 8, 2, day) ||
+        text[10] != 'T' || !Digits(text, 11, 2, hour) || text[13] != ':' ||
+        !Digits(text, 14, 2, minute) || text[16] != ':' || !Digits(text, 17, 2, second)) {
         return std::nullopt;
     }
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
@@ -80,7 +86,8 @@ std::optional<int64_t> UtcMilliseconds(std::string_view text) {
     return ((days * 24 + hour) * 60 + minute) * 60000 + int64_t{second} * 1000 + milliseconds;
 }
 
-void TakeTpv(GpsdFix& fix, const json& report, uint64_t nowMs) {
+void TakeTpv(GpsdFix& fix, const json& report, uint64_t nowMs)
+{
     fix = GpsdFix{};
     fix.received = true;
     fix.receivedAtMs = nowMs;
@@ -148,7 +155,8 @@ struct Satellite {
     bool used;
 };
 
-std::optional<Satellite> TakeSatellite(const json& entry) {
+std::optional<Satellite> TakeSatellite(const json& entry)
+{
     if (!entry.is_object()) return std::nullopt;
     auto prn = Integer(entry, "PRN");
     if (!prn || *prn < 1 || *prn > UINT32_MAX) return std::nullopt;
@@ -161,7 +169,8 @@ std::optional<Satellite> TakeSatellite(const json& entry) {
     return satellite;
 }
 
-bool TakeSky(GpsdSky& sky, const json& report, uint64_t nowMs) {
+bool TakeSky(GpsdSky& sky, const json& report, uint64_t nowMs)
+{
     auto satellites = report.find("satellites");
     // gpsd also sends SKY with only dilutions of precision; they leave the sky as it was.
     if (satellites == report.end() || !satellites->is_array()) return false;
@@ -186,13 +195,15 @@ bool TakeSky(GpsdSky& sky, const json& report, uint64_t nowMs) {
     return true;
 }
 
-bool Fresh(bool received, uint64_t receivedAtMs, uint64_t nowMs, uint32_t maximumAgeMs) {
+bool Fresh(bool received, uint64_t receivedAtMs, uint64_t nowMs, uint32_t maximumAgeMs)
+{
     return received && (nowMs < receivedAtMs || nowMs - receivedAtMs <= maximumAgeMs);
 }
 
 }  // namespace
 
-GpsdReport ApplyGpsdReport(GpsdLatest& latest, std::string_view line, uint64_t nowMs) {
+GpsdReport ApplyGpsdReport(GpsdLatest& latest, std::string_view line, uint64_t nowMs)
+{
     json report = json::parse(line, nullptr, false);
     if (!report.is_object()) return GpsdReport::Ignored;  // also what a parse error gives
     auto kind = report.find("class");
@@ -206,11 +217,14 @@ GpsdReport ApplyGpsdReport(GpsdLatest& latest, std::string_view line, uint64_t n
     return GpsdReport::Ignored;
 }
 
-bool IsUsableGpsPosition(const GPS_POSITION& position) {
+bool IsUsableGpsPosition(const GPS_POSITION& position)
+{
     return position.dwVersion >= GPS_VERSION_1 && position.dwSize >= sizeof(GPS_POSITION);
 }
 
-void FillGpsPosition(const GpsdLatest& latest, uint64_t nowMs, uint32_t maximumAgeMs, GPS_POSITION& position) {
+void FillGpsPosition(const GpsdLatest& latest, uint64_t nowMs, uint32_t maximumAgeMs,
+                     GPS_POSITION& position)
+{
     uint32_t valid = 0;
     const GpsdFix& fix = latest.fix;
     if (Fresh(fix.received, fix.receivedAtMs, nowMs, maximumAgeMs)) {

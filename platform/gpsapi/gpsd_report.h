@@ -50,4 +50,5 @@ bool IsUsableGpsPosition(const GPS_POSITION& position);
 
 // Writes the fields that are fresh enough at nowMs into position and sets dwValidFields
 // to exactly their bits; fields that are not fresh keep whatever the record held.
-void FillGpsPosition(const GpsdLatest& latest, uint64_t nowMs, uint32_t maximumAgeMs, GPS_POSITION& position);
+void FillGpsPosition(const GpsdLatest& latest, uint64_t nowMs, uint32_t maximumAgeMs,
+                     GPS_POSITION& position);

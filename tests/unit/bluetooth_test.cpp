@@ -20,11 +20,11 @@ constexpr unsigned kFirstMessage = 0xC100;  // registered numbers start here
 int trayToken;                              // its address is the fake tray window
 
 struct FakeSystem {
-    std::vector<bool> trayPresent;          // one entry per lookup; the last one repeats
+    std::vector<bool> trayPresent;  // one entry per lookup; the last one repeats
     std::size_t lookups = 0;
-    std::uint32_t statusAnswer = 0;         // the tray's answers
+    std::uint32_t statusAnswer = 0;  // the tray's answers
     std::uint32_t switchAnswer = 1;
-    std::optional<std::uint32_t> mode;      // what BthGetMode writes; nothing when empty
+    std::optional<std::uint32_t> mode;  // what BthGetMode writes; nothing when empty
     std::vector<std::string> journal;
 };
 FakeSystem fake;
@@ -78,17 +78,12 @@ void FakeGetMode(std::uint32_t* mode)
     }
 }
 
-void FakeSetMode(std::uint32_t mode)
-{
-    fake.journal.push_back("set mode " + std::to_string(mode));
-}
+void FakeSetMode(std::uint32_t mode) { fake.journal.push_back("set mode " + std::to_string(mode)); }
 
-void FakeShowStatus(unsigned id)
-{
-    fake.journal.push_back("status " + std::to_string(id));
-}
+void FakeShowStatus(unsigned id) { fake.journal.push_back("status " + std::to_string(id)); }
 
-constexpr RadioCalls kFakeCalls = {FakeRegisterMessage, FakeFindTrayWindow, FakeSendMessage, FakeGetMode, FakeSetMode, FakeShowStatus};
+constexpr RadioCalls kFakeCalls = {FakeRegisterMessage, FakeFindTrayWindow, FakeSendMessage,
+                                   FakeGetMode,         FakeSetMode,        FakeShowStatus};
 
 void Reset(std::vector<bool> trayPresent)
 {
@@ -97,8 +92,10 @@ void Reset(std::vector<bool> trayPresent)
 }
 
 // The calls of one status test, on either stack.
-const std::vector<std::string> kTrayStatus = {"register WIDCOMM_WM_GETSTACKSTATUS", "find: tray", "send WIDCOMM_WM_GETSTACKSTATUS"};
-const std::vector<std::string> kModeStatus = {"register WIDCOMM_WM_GETSTACKSTATUS", "find: none", "get mode"};
+const std::vector<std::string> kTrayStatus = {"register WIDCOMM_WM_GETSTACKSTATUS", "find: tray",
+                                              "send WIDCOMM_WM_GETSTACKSTATUS"};
+const std::vector<std::string> kModeStatus = {"register WIDCOMM_WM_GETSTACKSTATUS", "find: none",
+                                              "get mode"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
 {
@@ -174,33 +171,150 @@ TEST(SwitchRadio, ShowsItsTextThenSwitchesOnTheStackFoundAtThatMoment)
 {
     const std::string on = "status " + std::to_string(IDS_BLUETOOTH_ACTIVATION);
     const std::string off = "status " + std::to_string(IDS_BLUETOOTH_DEACTIVATION);
-    const std::vector<std::string> sendOn = {"register WIDCOMM_WM_BTRADIO_ON", "find: tray", "send WIDCOMM_WM_BTRADIO_ON"};
-    const std::vector<std::string> sendOff = {"register WIDCOMM_WM_BTRADIO_OFF", "find: tray", "send WIDCOMM_WM_BTRADIO_OFF"};
-    const std::vector<std::string> setOn = {"register WIDCOMM_WM_BTRADIO_ON", "find: none", "set mode 1"};
-    const std::vector<std::string> setOff = {"register WIDCOMM_WM_BTRADIO_OFF", "find: none", "set mode 0"};
+    const std::vector<std::string> sendOn = {"register WIDCOMM_WM_BTRADIO_ON", "find: tray",
+                                             "send WIDCOMM_WM_BTRADIO_ON"};
+    const std::vector<std::string> sendOff = {"register WIDCOMM_WM_BTRADIO_OFF", "find: tray",
+                                              "send WIDCOMM_WM_BTRADIO_OFF"};
+    const std::vector<std::string> setOn = {"register WIDCOMM_WM_BTRADIO_ON", "find: none",
+                                            "set mode 1"};
+    const std::vector<std::string> setOff = {"register WIDCOMM_WM_BTRADIO_OFF", "find: none",
+                                             "set mode 0"};
     const SwitchCase cases[] = {
-        {"on, mode 0: set mode 1", SwitchRadioOn, {false}, 0, 0, 0u, true, Join({{on}, kModeStatus, setOn})},
-        {"on, mode 2 already on: nothing set", SwitchRadioOn, {false}, 0, 0, 2u, true, Join({{on}, kModeStatus})},
-        {"on, mode unwritten counts as off: set mode 1", SwitchRadioOn, {false}, 0, 0, std::nullopt, true,
+        {"on, mode 0: set mode 1",
+         SwitchRadioOn,
+         {false},
+         0,
+         0,
+         0u,
+         true,
          Join({{on}, kModeStatus, setOn})},
-        {"on, tray off, switch done", SwitchRadioOn, {true}, 4, 1, 0u, true, Join({{on}, kTrayStatus, sendOn})},
-        {"on, tray off, switch answered 0", SwitchRadioOn, {true}, 4, 0, 0u, false, Join({{on}, kTrayStatus, sendOn})},
-        {"on, tray off, switch answered 2", SwitchRadioOn, {true}, 4, 2, 0u, true, Join({{on}, kTrayStatus, sendOn})},
-        {"on, tray already on: nothing sent", SwitchRadioOn, {true}, 0, 0, 0u, true, Join({{on}, kTrayStatus})},
-        {"on, tray appears after the status test: it gets the switch", SwitchRadioOn, {false, true}, 0, 0, 0u,
-         false, Join({{on}, kModeStatus, sendOn})},
-        {"on, tray gone after the status test: mode 1 is set", SwitchRadioOn, {true, false}, 4, 0, 0u, true,
+        {"on, mode 2 already on: nothing set",
+         SwitchRadioOn,
+         {false},
+         0,
+         0,
+         2u,
+         true,
+         Join({{on}, kModeStatus})},
+        {"on, mode unwritten counts as off: set mode 1",
+         SwitchRadioOn,
+         {false},
+         0,
+         0,
+         std::nullopt,
+         true,
+         Join({{on}, kModeStatus, setOn})},
+        {"on, tray off, switch done",
+         SwitchRadioOn,
+         {true},
+         4,
+         1,
+         0u,
+         true,
+         Join({{on}, kTrayStatus, sendOn})},
+        {"on, tray off, switch answered 0",
+         SwitchRadioOn,
+         {true},
+         4,
+         0,
+         0u,
+         false,
+         Join({{on}, kTrayStatus, sendOn})},
+        {"on, tray off, switch answered 2",
+         SwitchRadioOn,
+         {true},
+         4,
+         2,
+         0u,
+         true,
+         Join({{on}, kTrayStatus, sendOn})},
+        {"on, tray already on: nothing sent",
+         SwitchRadioOn,
+         {true},
+         0,
+         0,
+         0u,
+         true,
+         Join({{on}, kTrayStatus})},
+        {"on, tray appears after the status test: it gets the switch",
+         SwitchRadioOn,
+         {false, true},
+         0,
+         0,
+         0u,
+         false,
+         Join({{on}, kModeStatus, sendOn})},
+        {"on, tray gone after the status test: mode 1 is set",
+         SwitchRadioOn,
+         {true, false},
+         4,
+         0,
+         0u,
+         true,
          Join({{on}, kTrayStatus, setOn})},
-        {"off, mode 1: set mode 0", SwitchRadioOff, {false}, 0, 0, 1u, true, Join({{off}, kModeStatus, setOff})},
-        {"off, mode 0 already off: nothing set", SwitchRadioOff, {false}, 0, 0, 0u, true, Join({{off}, kModeStatus})},
-        {"off, mode unwritten counts as off: nothing set", SwitchRadioOff, {false}, 0, 0, std::nullopt, true,
+        {"off, mode 1: set mode 0",
+         SwitchRadioOff,
+         {false},
+         0,
+         0,
+         1u,
+         true,
+         Join({{off}, kModeStatus, setOff})},
+        {"off, mode 0 already off: nothing set",
+         SwitchRadioOff,
+         {false},
+         0,
+         0,
+         0u,
+         true,
          Join({{off}, kModeStatus})},
-        {"off, tray on, switch done", SwitchRadioOff, {true}, 1, 1, 0u, true, Join({{off}, kTrayStatus, sendOff})},
-        {"off, tray on, switch answered 0", SwitchRadioOff, {true}, 1, 0, 0u, false, Join({{off}, kTrayStatus, sendOff})},
-        {"off, tray already off (4): nothing sent", SwitchRadioOff, {true}, 4, 0, 1u, true, Join({{off}, kTrayStatus})},
-        {"off, tray appears after the status test: it gets the switch", SwitchRadioOff, {false, true}, 4, 1, 1u,
-         true, Join({{off}, kModeStatus, sendOff})},
-        {"off, tray gone after the status test: mode 0 is set", SwitchRadioOff, {true, false}, 1, 0, 1u, true,
+        {"off, mode unwritten counts as off: nothing set",
+         SwitchRadioOff,
+         {false},
+         0,
+         0,
+         std::nullopt,
+         true,
+         Join({{off}, kModeStatus})},
+        {"off, tray on, switch done",
+         SwitchRadioOff,
+         {true},
+         1,
+         1,
+         0u,
+         true,
+         Join({{off}, kTrayStatus, sendOff})},
+        {"off, tray on, switch answered 0",
+         SwitchRadioOff,
+         {true},
+         1,
+         0,
+         0u,
+         false,
+         Join({{off}, kTrayStatus, sendOff})},
+        {"off, tray already off (4): nothing sent",
+         SwitchRadioOff,
+         {true},
+         4,
+         0,
+         1u,
+         true,
+         Join({{off}, kTrayStatus})},
+        {"off, tray appears after the status test: it gets the switch",
+         SwitchRadioOff,
+         {false, true},
+         4,
+         1,
+         1u,
+         true,
+         Join({{off}, kModeStatus, sendOff})},
+        {"off, tray gone after the status test: mode 0 is set",
+         SwitchRadioOff,
+         {true, false},
+         1,
+         0,
+         1u,
+         true,
          Join({{off}, kTrayStatus, setOff})},
     };
     for (const SwitchCase& c : cases) {

@@ -16,7 +16,8 @@ TEST(SkipProgramName, TakesEverythingAfterTheNameAndOneBlank)
     };
     const Case cases[] = {
         {"plain name", L"gondrel.exe COM5: n 0 0 1 0", L"COM5: n 0 0 1 0"},
-        {"quoted name with spaces", L"\"C:\\Program Files\\g\\gondrel.exe\" API s 1 0 0 1", L"API s 1 0 0 1"},
+        {"quoted name with spaces", L"\"C:\\Program Files\\g\\gondrel.exe\" API s 1 0 0 1",
+         L"API s 1 0 0 1"},
         {"one space as arguments", L"gondrel.exe  ", L" "},
         {"quoted, one space as arguments", L"\"gondrel.exe\"  ", L" "},
         {"leading space kept", L"\"gondrel.exe\"  COM1: n", L" COM1: n"},
@@ -29,6 +30,7 @@ TEST(SkipProgramName, TakesEverythingAfterTheNameAndOneBlank)
         {"quote glued to arguments", L"\"g.exe\"API n", L"API n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(std::wstring(SkipProgramName(c.commandLine)), std::wstring(c.arguments)) << c.legend;
+        EXPECT_EQ(std::wstring(SkipProgramName(c.commandLine)), std::wstring(c.arguments))
+            << c.legend;
     }
 }

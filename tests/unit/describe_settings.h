@@ -13,8 +13,8 @@ struct LaunchExpectation {
     bool liteMap, bluetooth, coordinatesOnly, verifyGpsData;
 };
 
-inline std::wstring DescribeSix(std::wstring_view port, std::wstring_view mapType, bool lite, bool bluetooth,
-                                bool coordinates, bool verify)
+inline std::wstring DescribeSix(std::wstring_view port, std::wstring_view mapType, bool lite,
+                                bool bluetooth, bool coordinates, bool verify)
 {
     return L"port=[" + std::wstring(port) + L"] map=[" + std::wstring(mapType) + L"] lite=" +
            std::to_wstring(lite) + L" bluetooth=" + std::to_wstring(bluetooth) + L" coordinates=" +
@@ -23,16 +23,18 @@ inline std::wstring DescribeSix(std::wstring_view port, std::wstring_view mapTyp
 
 inline std::wstring Describe(const LaunchSettings& s)
 {
-    return DescribeSix(s.gpsPort, s.mapType, s.liteMap, s.bluetooth, s.coordinatesOnly, s.verifyGpsData);
+    return DescribeSix(s.gpsPort, s.mapType, s.liteMap, s.bluetooth, s.coordinatesOnly,
+                       s.verifyGpsData);
 }
 
 inline std::wstring Describe(const LaunchExpectation& e)
 {
-    return DescribeSix(e.port, e.mapType, e.liteMap, e.bluetooth, e.coordinatesOnly, e.verifyGpsData);
+    return DescribeSix(e.port, e.mapType, e.liteMap, e.bluetooth, e.coordinatesOnly,
+                       e.verifyGpsData);
 }
 
 inline std::wstring Describe(const EditorValues& v)
 {
-    return DescribeSix(v.gpsPort, std::to_wstring(v.mapTypeIndex), v.liteMap, v.bluetooth, v.coordinatesOnly,
-                       v.verifyGpsData);
+    return DescribeSix(v.gpsPort, std::to_wstring(v.mapTypeIndex), v.liteMap, v.bluetooth,
+                       v.coordinatesOnly, v.verifyGpsData);
 }

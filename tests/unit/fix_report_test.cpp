@@ -139,9 +139,13 @@ TEST(Report, ZeroCoordinateTakesNorthOrEast)
         const wchar_t* coordinates;
         const wchar_t* linkAfterHost;
     } cases[] = {
-        {"latitude zero", {0.0, 10.0, true}, L"N0\u00B00'0.00\" E10\u00B00'0.00\"",
+        {"latitude zero",
+         {0.0, 10.0, true},
+         L"N0\u00B00'0.00\" E10\u00B00'0.00\"",
          L"/soft/gondrel/map.php?lat=0.000000&lon=10.000000&t=n"},
-        {"negative zero longitude", {-10.5, -0.0, true}, L"S10\u00B030'0.00\" E0\u00B00'0.00\"",
+        {"negative zero longitude",
+         {-10.5, -0.0, true},
+         L"S10\u00B030'0.00\" E0\u00B00'0.00\"",
          L"/soft/gondrel/map.php?lat=-10.500000&lon=0.000000&t=n"},
     };
     for (const auto& c : cases) {
@@ -158,7 +162,8 @@ TEST(Report, CorruptSamplesStayInsideTheirAreas)
 {
     // Not acceptable, so never reported; composed anyway, every text stays bounded and the
     // numbers that do not fit are left out.
-    const PositionSample samples[] = {{nan, infinity, true}, {-1e300, 1e300, true}, {1e7, -1e15, true}};
+    const PositionSample samples[] = {
+        {nan, infinity, true}, {-1e300, 1e300, true}, {1e7, -1e15, true}};
     LaunchSettings settings;
     settings.mapType[0] = L'p';
     settings.mapType[1] = L'x';  // terminator missing: only the one letter is read
@@ -173,7 +178,8 @@ TEST(Report, CorruptSamplesStayInsideTheirAreas)
         ComposeMapLink(sample, settings, link);
         const std::wstring composed(link);
         EXPECT_LT(composed.size(), std::size(link));
-        EXPECT_TRUE(composed.ends_with(L"&t=p&s=1")) << std::string(composed.begin(), composed.end());
+        EXPECT_TRUE(composed.ends_with(L"&t=p&s=1"))
+            << std::string(composed.begin(), composed.end());
     }
     wchar_t link[256];
     ComposeMapLink({-1e300, 1e300, true}, LaunchSettings{}, link);

@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(GpsdAddress, AcceptedForms) {
+TEST(GpsdAddress, AcceptedForms)
+{
     struct Case {
         const char* text;
         const char* host;
@@ -28,20 +29,21 @@ TEST(GpsdAddress, AcceptedForms) {
     EXPECT_TRUE(ParseGpsdAddress(kDefaultGpsdAddress, address));
 }
 
-TEST(GpsdAddress, RefusedForms) {
+TEST(GpsdAddress, RefusedForms)
+{
     const char* texts[] = {
         "",
-        "localhost",        // no port
-        "localhost:",       // empty port
-        ":2947",            // no host
-        "host:0",           // port 0
-        "host:65536",       // beyond 16 bits
-        "host:02947",       // leading zero: probably a typo
+        "localhost",   // no port
+        "localhost:",  // empty port
+        ":2947",       // no host
+        "host:0",      // port 0
+        "host:65536",  // beyond 16 bits
+        "host:02947",  // leading zero: probably a typo
         "host:29a7",
         "host:+2947",
-        "host:2947 ",       // trailing blank
+        "host:2947 ",  // trailing blank
         "my host:2947",
-        "::1:2947",         // IPv6 without brackets: which part is the port?
+        "::1:2947",  // IPv6 without brackets: which part is the port?
         "[::1]2947",
         "[::1]:",
         "[]:2947",
@@ -54,8 +56,10 @@ TEST(GpsdAddress, RefusedForms) {
         EXPECT_FALSE(ParseGpsdAddress(text, address)) << "'" << text << "'";
     }
     GpsdAddress address;
-    EXPECT_FALSE(ParseGpsdAddress(std::string(254, 'a') + ":2947", address)) << "longer than a DNS name";
-    EXPECT_FALSE(ParseGpsdAddress(std::string_view("host\0x:2947", 11), address)) << "embedded zero";
+    EXPECT_FALSE(ParseGpsdAddress(std::string(254, 'a') + ":2947", address))
+        << "longer than a DNS name";
+    EXPECT_FALSE(ParseGpsdAddress(std::string_view("host\0x:2947", 11), address))
+        << "embedded zero";
 }
 
 }  // namespace

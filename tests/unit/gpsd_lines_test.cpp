@@ -9,7 +9,8 @@
 
 namespace {
 
-std::vector<std::string> Feed(GpsdLineBuffer& buffer, std::string_view bytes, size_t chunk) {
+std::vector<std::string> Feed(GpsdLineBuffer& buffer, std::string_view bytes, size_t chunk)
+{
     std::vector<std::string> lines;
     for (size_t at = 0; at < bytes.size(); at += chunk) {
         std::string_view piece = bytes.substr(at, chunk);
@@ -19,9 +20,12 @@ std::vector<std::string> Feed(GpsdLineBuffer& buffer, std::string_view bytes, si
     return lines;
 }
 
-TEST(GpsdLines, SameLinesWhateverTheChunks) {
-    const std::string stream = "{\"class\":\"VERSION\"}\r\n\r\n{\"class\":\"TPV\"}\r\n{\"class\":\"SKY\"}\n{\"part";
-    const std::vector<std::string> expected = {R"({"class":"VERSION"})", R"({"class":"TPV"})", R"({"class":"SKY"})"};
+TEST(GpsdLines, SameLinesWhateverTheChunks)
+{
+    const std::string stream =
+        "{\"class\":\"VERSION\"}\r\n\r\n{\"class\":\"TPV\"}\r\n{\"class\":\"SKY\"}\n{\"part";
+    const std::vector<std::string> expected = {R"({"class":"VERSION"})", R"({"class":"TPV"})",
+                                               R"({"class":"SKY"})"};
     for (size_t chunk : {size_t{1}, size_t{2}, size_t{7}, stream.size()}) {
         auto buffer = std::make_unique<GpsdLineBuffer>();
         EXPECT_EQ(Feed(*buffer, stream, chunk), expected) << "chunks of " << chunk;
@@ -30,7 +34,8 @@ TEST(GpsdLines, SameLinesWhateverTheChunks) {
     }
 }
 
-TEST(GpsdLines, OverLongLineIsDroppedWhole) {
+TEST(GpsdLines, OverLongLineIsDroppedWhole)
+{
     auto buffer = std::make_unique<GpsdLineBuffer>();
     // The capacity counts gpsd's CR.
     std::string fits(kGpsdLineCapacity - 1, 'a');
@@ -42,7 +47,8 @@ TEST(GpsdLines, OverLongLineIsDroppedWhole) {
     EXPECT_EQ(lines[1], "after");
 }
 
-TEST(GpsdLines, ResetForgetsPartialLine) {
+TEST(GpsdLines, ResetForgetsPartialLine)
+{
     auto buffer = std::make_unique<GpsdLineBuffer>();
     Feed(*buffer, std::string(kGpsdLineCapacity + 5, 'x'), 64);  // dropping, no line end yet
     ResetGpsdLines(*buffer);

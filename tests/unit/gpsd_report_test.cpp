@@ -21,7 +21,8 @@ constexpr char kSky[] =
     R"({"PRN":17,"el":72.0,"az":207.0,"ss":32.4,"used":true},{"PRN":11,"el":12.0,"az":132.0,"ss":4.0,"used":false},)"
     R"({"PRN":28,"el":59.0,"az":95.0,"ss":30.5,"used":true},{"PRN":8,"el":38.0,"az":8.0,"ss":0.0,"used":false}]})";
 
-GPS_POSITION EmptyRecord() {
+GPS_POSITION EmptyRecord()
+{
     GPS_POSITION position;
     std::memset(&position, 0, sizeof position);
     position.dwVersion = GPS_VERSION_1;
@@ -30,7 +31,8 @@ GPS_POSITION EmptyRecord() {
 }
 
 // The valid bits of a poll right after the one line arrived.
-uint32_t BitsOf(std::string_view line) {
+uint32_t BitsOf(std::string_view line)
+{
     GpsdLatest latest;
     ApplyGpsdReport(latest, line, 100);
     GPS_POSITION position = EmptyRecord();
@@ -38,14 +40,15 @@ uint32_t BitsOf(std::string_view line) {
     return position.dwValidFields;
 }
 
-TEST(GpsdReport, RealTpvFillsEveryFieldItCarries) {
+TEST(GpsdReport, RealTpvFillsEveryFieldItCarries)
+{
     GpsdLatest latest;
     ASSERT_EQ(ApplyGpsdReport(latest, kTpv, 5000), GpsdReport::Tpv);
     GPS_POSITION position = EmptyRecord();
     FillGpsPosition(latest, 5000, 2000, position);
-    EXPECT_EQ(position.dwValidFields, kPosition | GPS_VALID_UTC_TIME | GPS_VALID_FIX_MODE | GPS_VALID_ALTITUDE |
-                                          GPS_VALID_SPEED | GPS_VALID_HEADING | GPS_VALID_HORIZONTAL_ERROR |
-                                          GPS_VALID_VERTICAL_ERROR);
+    EXPECT_EQ(position.dwValidFields, kPosition | GPS_VALID_UTC_TIME | GPS_VALID_FIX_MODE |
+                                          GPS_VALID_ALTITUDE | GPS_VALID_SPEED | GPS_VALID_HEADING |
+                                          GPS_VALID_HORIZONTAL_ERROR | GPS_VALID_VERTICAL_ERROR);
     EXPECT_DOUBLE_EQ(position.dblLatitude, -37.784791667);
     EXPECT_DOUBLE_EQ(position.dblLongitude, 175.314896667);
     EXPECT_DOUBLE_EQ(position.dblAltitude, 59.8);  // above mean sea level, not the ellipsoid
@@ -57,46 +60,55 @@ TEST(GpsdReport, RealTpvFillsEveryFieldItCarries) {
     EXPECT_EQ(position.utcTimeMilliseconds, 2039310440000);
 }
 
-TEST(GpsdReport, FieldsCountOnlyWhenTheReportCarriesThem) {
+TEST(GpsdReport, FieldsCountOnlyWhenTheReportCarriesThem)
+{
     struct Case {
         const char* legend;
         const char* line;
         uint32_t bits;
     };
     const Case cases[] = {
-        {"2D fix: no altitude or vertical error", R"({"class":"TPV","mode":2,"lat":1,"lon":2,"altMSL":5,"epv":3})",
+        {"2D fix: no altitude or vertical error",
+         R"({"class":"TPV","mode":2,"lat":1,"lon":2,"altMSL":5,"epv":3})",
          kPosition | GPS_VALID_FIX_MODE},
-        {"no fix: leftover numbers are not a position", R"({"class":"TPV","mode":1,"lat":1,"lon":2,"speed":0})",
-         GPS_VALID_FIX_MODE},
+        {"no fix: leftover numbers are not a position",
+         R"({"class":"TPV","mode":1,"lat":1,"lon":2,"speed":0})", GPS_VALID_FIX_MODE},
         {"mode 0 (unknown)", R"({"class":"TPV","mode":0,"lat":1,"lon":2})", 0},
         {"no mode", R"({"class":"TPV","lat":1,"lon":2})", 0},
         {"mode as text", R"({"class":"TPV","mode":"3","lat":1,"lon":2})", 0},
         {"mode as a fraction", R"({"class":"TPV","mode":2.5,"lat":1,"lon":2})", 0},
         {"mode out of range", R"({"class":"TPV","mode":4,"lat":1,"lon":2})", 0},
-        {"latitude only", R"({"class":"TPV","mode":3,"lat":1})", GPS_VALID_LATITUDE | GPS_VALID_FIX_MODE},
-        {"longitude only", R"({"class":"TPV","mode":3,"lon":1})", GPS_VALID_LONGITUDE | GPS_VALID_FIX_MODE},
+        {"latitude only", R"({"class":"TPV","mode":3,"lat":1})",
+         GPS_VALID_LATITUDE | GPS_VALID_FIX_MODE},
+        {"longitude only", R"({"class":"TPV","mode":3,"lon":1})",
+         GPS_VALID_LONGITUDE | GPS_VALID_FIX_MODE},
         {"latitude beyond a pole", R"({"class":"TPV","mode":2,"lat":90.5,"lon":2})",
          GPS_VALID_LONGITUDE | GPS_VALID_FIX_MODE},
         {"longitude beyond the date line", R"({"class":"TPV","mode":2,"lat":1,"lon":-180.01})",
          GPS_VALID_LATITUDE | GPS_VALID_FIX_MODE},
         {"poles and date line themselves", R"({"class":"TPV","mode":2,"lat":-90,"lon":180})",
          kPosition | GPS_VALID_FIX_MODE},
-        {"numbers as text or null", R"({"class":"TPV","mode":2,"lat":"1","lon":null})", GPS_VALID_FIX_MODE},
-        {"overflowing numbers: not a line gpsd writes", R"({"class":"TPV","mode":2,"lat":1e999,"lon":2})", 0},
-        {"negative speed, track beyond a turn", R"({"class":"TPV","mode":2,"speed":-0.1,"track":360.5})",
+        {"numbers as text or null", R"({"class":"TPV","mode":2,"lat":"1","lon":null})",
          GPS_VALID_FIX_MODE},
+        {"overflowing numbers: not a line gpsd writes",
+         R"({"class":"TPV","mode":2,"lat":1e999,"lon":2})", 0},
+        {"negative speed, track beyond a turn",
+         R"({"class":"TPV","mode":2,"speed":-0.1,"track":360.5})", GPS_VALID_FIX_MODE},
         {"older gpsd: alt without altMSL", R"({"class":"TPV","mode":3,"alt":12})",
          GPS_VALID_ALTITUDE | GPS_VALID_FIX_MODE},
         {"older gpsd: epx and epy without eph", R"({"class":"TPV","mode":2,"epx":3,"epy":4})",
          GPS_VALID_HORIZONTAL_ERROR | GPS_VALID_FIX_MODE},
-        {"one axis error alone is no radius", R"({"class":"TPV","mode":2,"epx":3})", GPS_VALID_FIX_MODE},
-        {"time without a fix still counts", R"({"class":"TPV","mode":1,"time":"2024-01-01T00:00:00Z"})",
+        {"one axis error alone is no radius", R"({"class":"TPV","mode":2,"epx":3})",
+         GPS_VALID_FIX_MODE},
+        {"time without a fix still counts",
+         R"({"class":"TPV","mode":1,"time":"2024-01-01T00:00:00Z"})",
          GPS_VALID_UTC_TIME | GPS_VALID_FIX_MODE},
     };
     for (const Case& c : cases) EXPECT_EQ(BitsOf(c.line), c.bits) << c.legend;
 }
 
-TEST(GpsdReport, ErrorRadiusFromAxisErrors) {
+TEST(GpsdReport, ErrorRadiusFromAxisErrors)
+{
     GpsdLatest latest;
     ApplyGpsdReport(latest, R"({"class":"TPV","mode":2,"epx":3,"epy":4})", 0);
     GPS_POSITION position = EmptyRecord();
@@ -104,7 +116,8 @@ TEST(GpsdReport, ErrorRadiusFromAxisErrors) {
     EXPECT_DOUBLE_EQ(position.dblHorizontalError, 5.0);
 }
 
-TEST(GpsdReport, TimeOfTheReport) {
+TEST(GpsdReport, TimeOfTheReport)
+{
     struct Case {
         const char* legend;
         const char* time;
@@ -114,8 +127,10 @@ TEST(GpsdReport, TimeOfTheReport) {
     const Case cases[] = {
         {"the epoch", "1970-01-01T00:00:00Z", true, 0},
         {"before the epoch", "1969-12-31T23:59:59Z", true, -1000},
-        {"leap day, fraction shorter than milliseconds", "2000-02-29T12:00:00.5Z", true, 951825600500},
-        {"fraction longer than milliseconds is cut", "2000-02-29T12:00:00.123999Z", true, 951825600123},
+        {"leap day, fraction shorter than milliseconds", "2000-02-29T12:00:00.5Z", true,
+         951825600500},
+        {"fraction longer than milliseconds is cut", "2000-02-29T12:00:00.123999Z", true,
+         951825600123},
         {"leap second", "1970-01-01T00:00:60Z", true, 60000},
         {"no Z", "2000-02-29T12:00:00", false, 0},
         {"blank instead of T", "2000-02-29 12:00:00Z", false, 0},
@@ -138,12 +153,14 @@ TEST(GpsdReport, TimeOfTheReport) {
     }
 }
 
-TEST(GpsdReport, AgeCountsFromArrivalNotFromTheReportsTime) {
+TEST(GpsdReport, AgeCountsFromArrivalNotFromTheReportsTime)
+{
     GpsdLatest latest;
     ApplyGpsdReport(latest, kTpv, 10000);  // its own time field lies years away
     GPS_POSITION position = EmptyRecord();
     FillGpsPosition(latest, 12000, 2000, position);
-    EXPECT_EQ(position.dwValidFields & kPosition, kPosition) << "exactly the maximum age is still fresh";
+    EXPECT_EQ(position.dwValidFields & kPosition, kPosition)
+        << "exactly the maximum age is still fresh";
 
     position = EmptyRecord();
     position.dblLatitude = 7.0;
@@ -152,27 +169,31 @@ TEST(GpsdReport, AgeCountsFromArrivalNotFromTheReportsTime) {
     EXPECT_EQ(position.dblLatitude, 7.0) << "a stale field leaves the caller's value alone";
 
     FillGpsPosition(latest, 10000, 0, position);
-    EXPECT_EQ(position.dwValidFields & kPosition, kPosition) << "age 0 in the millisecond it arrived";
+    EXPECT_EQ(position.dwValidFields & kPosition, kPosition)
+        << "age 0 in the millisecond it arrived";
 }
 
-TEST(GpsdReport, NewerTpvReplacesTheWholeFix) {
+TEST(GpsdReport, NewerTpvReplacesTheWholeFix)
+{
     GpsdLatest latest;
     ApplyGpsdReport(latest, kTpv, 0);
     ApplyGpsdReport(latest, R"({"class":"TPV","mode":1})", 500);
     GPS_POSITION position = EmptyRecord();
     FillGpsPosition(latest, 500, 2000, position);
-    EXPECT_EQ(position.dwValidFields, GPS_VALID_FIX_MODE) << "a lost fix must not leave the old position valid";
+    EXPECT_EQ(position.dwValidFields, GPS_VALID_FIX_MODE)
+        << "a lost fix must not leave the old position valid";
     EXPECT_EQ(position.dwFixMode, 1u);
 }
 
-TEST(GpsdReport, AnythingButTpvAndSkyChangesNothing) {
+TEST(GpsdReport, AnythingButTpvAndSkyChangesNothing)
+{
     const char* lines[] = {
         "",
         "{",
         "null",
         "[1,2]",
         "\"TPV\"",
-        R"({"class":"TPV")",                                 // cut off
+        R"({"class":"TPV")",                                    // cut off
         R"({"class":"TPV","mode":3,"lat":1,"lon":2}trailing)",  // not one JSON text
         R"({"class":5,"mode":3,"lat":1,"lon":2})",
         R"({"mode":3,"lat":1,"lon":2})",
@@ -194,7 +215,8 @@ TEST(GpsdReport, AnythingButTpvAndSkyChangesNothing) {
     EXPECT_EQ(latest.sky.satellitesInView, 4u);
 }
 
-TEST(GpsdReport, SatellitesOfTheFixComeFirst) {
+TEST(GpsdReport, SatellitesOfTheFixComeFirst)
+{
     GpsdLatest latest;
     ASSERT_EQ(ApplyGpsdReport(latest, kSky, 0), GpsdReport::Sky);
     GPS_POSITION position = EmptyRecord();
@@ -212,12 +234,14 @@ TEST(GpsdReport, SatellitesOfTheFixComeFirst) {
     }
 }
 
-TEST(GpsdReport, CrowdedSkyKeepsTheCountsAndListsTheFirstTwelve) {
+TEST(GpsdReport, CrowdedSkyKeepsTheCountsAndListsTheFirstTwelve)
+{
     // 14 in view, the last two of them used; one entry without a PRN and one that is no
     // object are not satellites.
     std::string line = R"({"class":"SKY","satellites":[{"ss":40},7,)";
     for (int prn = 1; prn <= 14; ++prn) {
-        line += "{\"PRN\":" + std::to_string(prn) + ",\"ss\":20,\"used\":" + (prn > 12 ? "true" : "false") + "},";
+        line += "{\"PRN\":" + std::to_string(prn) +
+                ",\"ss\":20,\"used\":" + (prn > 12 ? "true" : "false") + "},";
     }
     line.back() = ']';
     line += "}";
@@ -233,7 +257,8 @@ TEST(GpsdReport, CrowdedSkyKeepsTheCountsAndListsTheFirstTwelve) {
     EXPECT_EQ(position.rgdwSatellitePrn[11], 10u);
 }
 
-TEST(GpsdReport, SkyAndFixAgeApart) {
+TEST(GpsdReport, SkyAndFixAgeApart)
+{
     GpsdLatest latest;
     ApplyGpsdReport(latest, kSky, 0);
     ApplyGpsdReport(latest, kTpv, 3000);
@@ -243,7 +268,8 @@ TEST(GpsdReport, SkyAndFixAgeApart) {
     EXPECT_EQ(position.dwValidFields & GPS_VALID_SATELLITES, 0u);
 }
 
-TEST(GpsdReport, RecordMustBeVersionOneSized) {
+TEST(GpsdReport, RecordMustBeVersionOneSized)
+{
     struct Case {
         const char* legend;
         uint32_t version;
@@ -251,10 +277,8 @@ TEST(GpsdReport, RecordMustBeVersionOneSized) {
         bool usable;
     };
     const Case cases[] = {
-        {"version 1, 344 bytes", 1, 344, true},
-        {"a later, longer version", 2, 400, true},
-        {"version 0", 0, 344, false},
-        {"a byte too small", 1, 343, false},
+        {"version 1, 344 bytes", 1, 344, true}, {"a later, longer version", 2, 400, true},
+        {"version 0", 0, 344, false},           {"a byte too small", 1, 343, false},
         {"size never set", 1, 0, false},
     };
     for (const Case& c : cases) {

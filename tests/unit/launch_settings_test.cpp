@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr LaunchExpectation defaults{L"API", L"n", false, false, false, true};
+constexpr LaunchExpectation kDefaults{L"API", L"n", false, false, false, true};
 
 TEST(LaunchSettings, DefaultsAreGondrels)
 {
-    EXPECT_EQ(Describe(LaunchSettings{}), Describe(defaults));
+    EXPECT_EQ(Describe(LaunchSettings{}), Describe(kDefaults));
 }
 
 struct ArgumentsCase {
@@ -35,8 +35,12 @@ TEST(LaunchArguments, EachArgumentSetsItsField)
         {"last character counts", L"API sh 10 01", {L"API", L"h", false, true, false, true}},
         {"empty map argument", L"API  1 1 1 1", {L"API", L"n", true, true, true, true}},
         {"leading space", L" s", {L"", L"s", false, false, false, true}},
-        {"port with a space shifts", L"COM 1: n 0 0 0 1", {L"COM", L":", false, false, false, false}},
-        {"arguments after the sixth", L"API p 1 0 0 1 0 0", {L"API", L"p", true, false, false, true}},
+        {"port with a space shifts",
+         L"COM 1: n 0 0 0 1",
+         {L"COM", L":", false, false, false, false}},
+        {"arguments after the sixth",
+         L"API p 1 0 0 1 0 0",
+         {L"API", L"p", true, false, false, true}},
         {"trailing space", L"API p 0 1 0 1 ", {L"API", L"p", false, true, false, true}},
         {"flag other than 1", L"API n x 2 y 0", {L"API", L"n", false, false, false, false}},
         {"port of 12 cut to 9", L"COM12345678X n", {L"COM123456", L"n", false, false, false, true}},
@@ -97,7 +101,10 @@ TEST(SettingLines, ApplyAsGondrelReadsThem)
         LaunchExpectation expected;
     } cases[] = {
         {"port trimmed", 1, L"COM1:   \r\n", {L"COM1:", L"n", false, false, false, true}},
-        {"port of 12 keeps 9", 1, L"COM12345678X\n", {L"COM123456", L"n", false, false, false, true}},
+        {"port of 12 keeps 9",
+         1,
+         L"COM12345678X\n",
+         {L"COM123456", L"n", false, false, false, true}},
         {"cut before trim", 1, L"COM1:    X\n", {L"COM1:", L"n", false, false, false, true}},
         {"blank port", 1, L"   \r\n", {L"", L"n", false, false, false, true}},
         {"map letter", 2, L"h\n", {L"API", L"h", false, false, false, true}},
@@ -135,17 +142,27 @@ TEST_P(SettingsFile, ReadsSettingLinesInOrder)
          "# GPS port\nCOM2:\n# Map type\ns\n# Lite map\n1\n# Bluetooth\n1\n# Coordinates only\n0\n"
          "# Verify GPS data\n0\n",
          {L"COM2:", L"s", true, true, false, false}},
-        {"empty file", "", defaults},
-        {"comments and empty lines only", "# a\n\n#b\n\n\n", defaults},
-        {"comments between do not shift", "COM4:\n\n# note\nh\n\n1\n", {L"COM4:", L"h", true, false, false, true}},
+        {"empty file", "", kDefaults},
+        {"comments and empty lines only", "# a\n\n#b\n\n\n", kDefaults},
+        {"comments between do not shift",
+         "COM4:\n\n# note\nh\n\n1\n",
+         {L"COM4:", L"h", true, false, false, true}},
         {"fewer than six lines", "COM5:\np\n", {L"COM5:", L"p", false, false, false, true}},
         {"no final line end", "COM6:\nh\n0\n0\n1\n1", {L"COM6:", L"h", false, false, true, true}},
         {"space before a comment", " # port\nh\n", {L" # port", L"h", false, false, false, true}},
-        {"trailing spaces of the port", "COM1:     \nn\n", {L"COM1:", L"n", false, false, false, true}},
+        {"trailing spaces of the port",
+         "COM1:     \nn\n",
+         {L"COM1:", L"n", false, false, false, true}},
         {"long port keeps 9", "COM123456789\nh\n", {L"COM123456", L"h", false, false, false, true}},
-        {"rest of a long comment is a line", longComment + "COM7:\ns\n", {L"COM7:", L"s", false, false, false, true}},
-        {"rest beginning with # is skipped", longComment + "#more\nCOM8:\n", {L"COM8:", L"n", false, false, false, true}},
-        {"comment of exactly 71", longComment + "\nCOM9:\n", {L"COM9:", L"n", false, false, false, true}},
+        {"rest of a long comment is a line",
+         longComment + "COM7:\ns\n",
+         {L"COM7:", L"s", false, false, false, true}},
+        {"rest beginning with # is skipped",
+         longComment + "#more\nCOM8:\n",
+         {L"COM8:", L"n", false, false, false, true}},
+        {"comment of exactly 71",
+         longComment + "\nCOM9:\n",
+         {L"COM9:", L"n", false, false, false, true}},
         {"lines after the sixth", "A\nh\n1\n1\n1\n1\n0\n0\n", {L"A", L"h", true, true, true, true}},
     };
     for (const FileCase& c : cases) {
@@ -158,7 +175,9 @@ TEST_P(SettingsFile, ReadsSettingLinesInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, SettingsFile, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "CrLf" : "Lf"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "CrLf" : "Lf";
+                         });
 
 struct SeenLine {
     int number;

@@ -12,7 +12,7 @@
 namespace {
 
 class NmeaDecoder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { nmeaRecord = NmeaRecord{}; }
 };
 
@@ -20,16 +20,17 @@ protected:
 // other-sentence text: what a sentence changed shows which one took it.
 std::string Touched()
 {
-    const NmeaIdentifierText* identifiers[] = {&nmeaRecord.gga.identifier, &nmeaRecord.gll.identifier,
-                                               &nmeaRecord.gsa.identifier, &nmeaRecord.gsv.identifier,
-                                               &nmeaRecord.rmc.identifier, &nmeaRecord.vtg.identifier,
-                                               &nmeaRecord.zda.identifier};
+    const NmeaIdentifierText* identifiers[] = {
+        &nmeaRecord.gga.identifier, &nmeaRecord.gll.identifier, &nmeaRecord.gsa.identifier,
+        &nmeaRecord.gsv.identifier, &nmeaRecord.rmc.identifier, &nmeaRecord.vtg.identifier,
+        &nmeaRecord.zda.identifier};
     const char* names[] = {"gga", "gll", "gsa", "gsv", "rmc", "vtg", "zda"};
     std::string touched;
     for (std::size_t i = 0; i < 7; ++i) {
         if ((*identifiers[i])[0] != '\0') touched += std::string(names[i]) + " ";
     }
-    if (nmeaRecord.otherSentence[0] != '\0') touched += std::string("other:") + nmeaRecord.otherSentence;
+    if (nmeaRecord.otherSentence[0] != '\0')
+        touched += std::string("other:") + nmeaRecord.otherSentence;
     return touched;
 }
 
@@ -156,8 +157,10 @@ TEST_F(NmeaDecoder, SnapshotsNeverMixTwoSentences)
     int snapshots = 0;
     while (writing || snapshots == 0) {
         const Position p = CurrentPosition();
-        const bool isNorth = p.latitude == northPosition.latitude && p.longitude == northPosition.longitude;
-        const bool isSouth = p.latitude == southPosition.latitude && p.longitude == southPosition.longitude;
+        const bool isNorth =
+            p.latitude == northPosition.latitude && p.longitude == northPosition.longitude;
+        const bool isSouth =
+            p.latitude == southPosition.latitude && p.longitude == southPosition.longitude;
         if (!isNorth && !isSouth) ++mixed;
         ++snapshots;
     }

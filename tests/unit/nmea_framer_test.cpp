@@ -11,7 +11,10 @@ using namespace std::string_literals;
 
 using Sentences = std::vector<std::string>;
 
-void Collect(void* context, const char* sentence) { static_cast<Sentences*>(context)->push_back(sentence); }
+void Collect(void* context, const char* sentence)
+{
+    static_cast<Sentences*>(context)->push_back(sentence);
+}
 
 Sentences Frame(NmeaFramer& framer, const std::vector<std::string>& blocks)
 {
@@ -58,7 +61,9 @@ TEST(NmeaFramer, CutsBlockSequencesIntoSentences)
         {"two whole sentences and a third cut by the end of a full block",
          {FullBlock("$GPGGA,1*00\r\n$GPRMC,2*11\r\n", "$GPGSA,A,3"), ",04*22\r\n"},
          {"$GPGGA,1*", "$GPRMC,2*", "$GPGSA,A,3,04*"}},
-        {"short block with two sentences", {"$GPGGA,1*00\r\n$GPRMC,2*11\r\n"}, {"$GPGGA,1*", "$GPRMC,2*"}},
+        {"short block with two sentences",
+         {"$GPGGA,1*00\r\n$GPRMC,2*11\r\n"},
+         {"$GPGGA,1*", "$GPRMC,2*"}},
         {"tail of a sentence with nothing carried", {"GA,1*00\r\n$GPRMC,2*11\r\n"}, {"$GPRMC,2*"}},
         {"full block ending at the star",
          {FullBlock("", "$GPGGA,1*"), "00\r\n$GPRMC,2*"},
@@ -68,8 +73,12 @@ TEST(NmeaFramer, CutsBlockSequencesIntoSentences)
         {"short read carries like a full one", {"$GPGGA,12", "3519,N*00"}, {"$GPGGA,123519,N*"}},
         {"open sentence at the end is carried", {"$GPGGA,12"}, {}, 9},
         {"carried partial given up at a $", {"$GPGGA,12", "34$GPRMC,2*"}, {"$GPRMC,2*"}},
-        {"restart inside a continuation is carried anew", {"$GPGGA,1", "2$GPRMC,", "3*"}, {"$GPRMC,3*"}},
-        {"block without $ or * continues the carried partial", {"$GPGGA,1", "23", "4*"}, {"$GPGGA,1234*"}},
+        {"restart inside a continuation is carried anew",
+         {"$GPGGA,1", "2$GPRMC,", "3*"},
+         {"$GPRMC,3*"}},
+        {"block without $ or * continues the carried partial",
+         {"$GPGGA,1", "23", "4*"},
+         {"$GPGGA,1234*"}},
         {"empty read keeps the carried partial", {"$GPGGA,1", "", "2*"}, {"$GPGGA,12*"}},
         {"carried partial ends at its first star", {"$GPGGA,1", "2*00\r\n", "GA*"}, {"$GPGGA,12*"}},
         {"star with nothing open or carried", {"*", "**", "x*"}, {}},
@@ -112,8 +121,9 @@ TEST(NmeaFramer, CarriedPartialIsKeptAtTheStartOfTheBuffer)
 // Without zero bytes the sentences do not depend on where the reads cut the stream.
 TEST(NmeaFramer, BlockSizesDoNotChangeTheSentences)
 {
-    const std::string stream = "GA,tail*00\r\n$GPGGA,1*00\r\n$$GPRMC,2,A*11\r\n$GPVTG" + Letters(250) +
-                               "*\r\n*$GPZDA,3*\r\n$" + Letters(253) + "*\r\n$GPGSV,4";
+    const std::string stream = "GA,tail*00\r\n$GPGGA,1*00\r\n$$GPRMC,2,A*11\r\n$GPVTG" +
+                               Letters(250) + "*\r\n*$GPZDA,3*\r\n$" + Letters(253) +
+                               "*\r\n$GPGSV,4";
     NmeaFramer whole;
     const Sentences expected = Frame(whole, {stream});
     ASSERT_EQ(expected, (Sentences{"$GPGGA,1*", "$GPRMC,2,A*", "$GPZDA,3*", Opening(253) + "*"}));

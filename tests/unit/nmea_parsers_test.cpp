@@ -18,7 +18,7 @@ std::string IdentifierOf(const NmeaIdentifierText& identifier)
 
 // Every test starts from the zero-filled record of a fresh run.
 class NmeaParsers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { nmeaRecord = NmeaRecord{}; }
 };
 
@@ -185,7 +185,8 @@ TEST_F(NmeaParsers, GsvSeriesLandsInOneGroup)
     EXPECT_EQ(gsv.satellitesInView, 8);
     const std::array<std::array<int, 4>, 4> first = {
         {{1, 40, 83, 46}, {2, 17, 308, 41}, {12, 7, 344, 39}, {14, 22, 228, 45}}};
-    const auto expectBlocks = [&](const std::array<std::array<int, 4>, 4>& blocks, const char* when) {
+    const auto expectBlocks = [&](const std::array<std::array<int, 4>, 4>& blocks,
+                                  const char* when) {
         for (std::size_t k = 0; k < 4; ++k) {
             EXPECT_EQ(gsv.satellites[k].number, blocks[k][0]) << when << " block " << k;
             EXPECT_EQ(gsv.satellites[k].elevation, blocks[k][1]) << when << " block " << k;

@@ -54,7 +54,8 @@ std::string SixDecimals(double value)
 
 std::string TwoDigits(int value)
 {
-    return std::string(1, static_cast<char>('0' + value / 10 % 10)) + static_cast<char>('0' + value % 10);
+    return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+           static_cast<char>('0' + value % 10);
 }
 
 void DecodeAndCount(void* context, const char* sentence)
@@ -72,7 +73,8 @@ std::string Outcome(const std::string& log, const std::vector<std::size_t>& read
     std::size_t next = 0;
     for (std::size_t at = 0; at < log.size();) {
         const std::size_t size = std::min(readSizes[next++ % readSizes.size()], log.size() - at);
-        ScanNmeaBlock(framer, std::span<const char>(log.data() + at, size), DecodeAndCount, &sentences);
+        ScanNmeaBlock(framer, std::span<const char>(log.data() + at, size), DecodeAndCount,
+                      &sentences);
         at += size;
     }
     double latitude, longitude;
@@ -80,11 +82,12 @@ std::string Outcome(const std::string& log, const std::vector<std::size_t>& read
     GetNmeaPosition(&latitude, &longitude, &fixValid);
     const NmeaGgaGroup& gga = nmeaRecord.gga;
     const NmeaRmcGroup& rmc = nmeaRecord.rmc;
-    return "sentences " + std::to_string(sentences) + "\n" + "latitude " + SixDecimals(latitude) + "\n" +
-           "longitude " + SixDecimals(longitude) + "\n" + "fixValid " + (fixValid ? "true" : "false") + "\n" +
-           "ggaTime " + TwoDigits(gga.utcHours) + ":" + TwoDigits(gga.utcMinutes) + ":" +
-           TwoDigits(gga.utcSeconds) + "\n" + "rmcDate " + TwoDigits(rmc.day) + "-" + TwoDigits(rmc.month) +
-           "-" + TwoDigits(rmc.year) + "\n" + "other " + nmeaRecord.otherSentence + "\n";
+    return "sentences " + std::to_string(sentences) + "\n" + "latitude " + SixDecimals(latitude) +
+           "\n" + "longitude " + SixDecimals(longitude) + "\n" + "fixValid " +
+           (fixValid ? "true" : "false") + "\n" + "ggaTime " + TwoDigits(gga.utcHours) + ":" +
+           TwoDigits(gga.utcMinutes) + ":" + TwoDigits(gga.utcSeconds) + "\n" + "rmcDate " +
+           TwoDigits(rmc.day) + "-" + TwoDigits(rmc.month) + "-" + TwoDigits(rmc.year) + "\n" +
+           "other " + nmeaRecord.otherSentence + "\n";
 }
 
 std::string ExpectedDirectory()

@@ -11,8 +11,8 @@
 
 namespace {
 
-const std::array<std::wstring, 6> comments{L"GPS port", L"Map type", L"Lite map", L"Bluetooth", L"Coordinates only",
-                                           L"Verify GPS data"};
+const std::array<std::wstring, 6> comments{L"GPS port",  L"Map type",         L"Lite map",
+                                           L"Bluetooth", L"Coordinates only", L"Verify GPS data"};
 
 std::wstring Joined(const std::vector<std::wstring>& pieces)
 {
@@ -31,7 +31,8 @@ void WriteAsTheEditorDoes(TempTextFile& temp, const std::vector<std::wstring>& p
     OpenForReading(temp, std::string(text.begin(), text.end()), "w");
 }
 
-EditorValues Values(std::wstring port, int mapTypeIndex, bool lite, bool bluetooth, bool coordinates, bool verify)
+EditorValues Values(std::wstring port, int mapTypeIndex, bool lite, bool bluetooth,
+                    bool coordinates, bool verify)
 {
     return EditorValues{std::move(port), mapTypeIndex, lite, bluetooth, coordinates, verify};
 }
@@ -51,7 +52,8 @@ TEST(EditorSettingLines, ApplyAsTheEditorLoadsThem)
         EditorValues expected;
     } cases[] = {
         {"port trimmed", 1, L"COM1:   \r\n", Values(L"COM1:", -1, false, false, false, false)},
-        {"long port shown whole", 1, L"COM123456789012\n", Values(L"COM123456789012", -1, false, false, false, false)},
+        {"long port shown whole", 1, L"COM123456789012\n",
+         Values(L"COM123456789012", -1, false, false, false, false)},
         {"normal", 2, L"n\n", Values(L"", 0, false, false, false, false)},
         {"satellite", 2, L"s\r\n", Values(L"", 1, false, false, false, false)},
         {"hybrid by first character", 2, L"hx\n", Values(L"", 2, false, false, false, false)},
@@ -97,9 +99,10 @@ TEST(SettingsFilePieces, TwelveLinesWithEachLineEndAPieceOfItsOwn)
 {
     const std::vector<std::wstring> pieces =
         SettingsFilePieces(Values(L"COM2:", 2, true, false, true, false), comments);
-    EXPECT_EQ(Joined(pieces),
-              L"# GPS port\nCOM2:\n# Map type\nh\n# Lite map\n1\n# Bluetooth\n0\n# Coordinates only\n1\n"
-              L"# Verify GPS data\n0\n");
+    EXPECT_EQ(
+        Joined(pieces),
+        L"# GPS port\nCOM2:\n# Map type\nh\n# Lite map\n1\n# Bluetooth\n0\n# Coordinates only\n1\n"
+        L"# Verify GPS data\n0\n");
     ASSERT_EQ(pieces.size(), 30u);
     for (std::size_t i = 0; i < pieces.size(); i += 5) {
         EXPECT_EQ(pieces[i], L"# ");
@@ -111,7 +114,8 @@ TEST(SettingsFilePieces, TwelveLinesWithEachLineEndAPieceOfItsOwn)
 
 TEST(SettingsFilePieces, NoSelectionWritesNormalAndThePortIsCutTo71)
 {
-    const std::vector<std::wstring> pieces = SettingsFilePieces(Values(std::wstring(80, L'P'), -1, false, false, false, true), comments);
+    const std::vector<std::wstring> pieces =
+        SettingsFilePieces(Values(std::wstring(80, L'P'), -1, false, false, false, true), comments);
     EXPECT_EQ(pieces[3], std::wstring(71, L'P'));
     EXPECT_EQ(pieces[8], L"n");
     EXPECT_EQ(SettingsFilePieces(Values(L"", 0, false, false, false, false), comments)[3], L"");
@@ -125,18 +129,31 @@ TEST(SettingsFilePieces, ReadBackByBothPrograms)
         EditorValues editorLoads;
         LaunchExpectation gondrelLoads;
     } cases[] = {
-        {"editor defaults", EditorDefaults(), EditorDefaults(), {L"API", L"n", true, false, false, false}},
-        {"every box checked", Values(L"COM4:", 3, true, true, true, true), Values(L"COM4:", 3, true, true, true, true),
+        {"editor defaults",
+         EditorDefaults(),
+         EditorDefaults(),
+         {L"API", L"n", true, false, false, false}},
+        {"every box checked",
+         Values(L"COM4:", 3, true, true, true, true),
+         Values(L"COM4:", 3, true, true, true, true),
          {L"COM4:", L"p", true, true, true, true}},
-        {"no selection loads as normal", Values(L"COM1:", -1, false, true, false, true),
-         Values(L"COM1:", 0, false, true, false, true), {L"COM1:", L"n", false, true, false, true}},
-        {"port of 71 and more", Values(std::wstring(75, L'Q'), 1, false, false, true, false),
-         Values(std::wstring(71, L'Q'), 1, false, false, true, false), {L"QQQQQQQQQ", L"s", false, false, true, false}},
-        {"trailing spaces of the port", Values(L"COM5:  ", 2, false, false, false, true),
-         Values(L"COM5:", 2, false, false, false, true), {L"COM5:", L"h", false, false, false, true}},
+        {"no selection loads as normal",
+         Values(L"COM1:", -1, false, true, false, true),
+         Values(L"COM1:", 0, false, true, false, true),
+         {L"COM1:", L"n", false, true, false, true}},
+        {"port of 71 and more",
+         Values(std::wstring(75, L'Q'), 1, false, false, true, false),
+         Values(std::wstring(71, L'Q'), 1, false, false, true, false),
+         {L"QQQQQQQQQ", L"s", false, false, true, false}},
+        {"trailing spaces of the port",
+         Values(L"COM5:  ", 2, false, false, false, true),
+         Values(L"COM5:", 2, false, false, false, true),
+         {L"COM5:", L"h", false, false, false, true}},
         // An empty port line is skipped, so every later value moves up one setting line:
         // this is why CheckPortForSettingsFile refuses an empty port.
-        {"empty port shifts", Values(L"", 1, true, false, false, true), Values(L"s", 0, false, false, true, false),
+        {"empty port shifts",
+         Values(L"", 1, true, false, false, true),
+         Values(L"s", 0, false, false, true, false),
          {L"s", L"1", false, false, true, true}},
     };
     for (const auto& c : cases) {
@@ -165,7 +182,8 @@ TEST(ShortcutTargetPath, GondrelBesideTheEditor)
         const wchar_t* modulePath;
         const wchar_t* expected;
     } cases[] = {
-        {"device path", L"\\Program Files\\Gondrel\\settings.exe", L"\\Program Files\\Gondrel\\Gondrel.exe"},
+        {"device path", L"\\Program Files\\Gondrel\\settings.exe",
+         L"\\Program Files\\Gondrel\\Gondrel.exe"},
         {"drive path", L"C:\\apps\\settings.exe", L"C:\\apps\\Gondrel.exe"},
         {"no backslash", L"settings.exe", L"Gondrel.exe"},
         {"slash is no separator", L"C:/apps/settings.exe", L"Gondrel.exe"},
@@ -179,10 +197,12 @@ TEST(ShortcutTargetPath, GondrelBesideTheEditor)
 TEST(ShortcutFilePieces, LengthQuotedTargetAndTheSixArguments)
 {
     const std::wstring target = L"\\Program Files\\Gondrel\\Gondrel.exe";  // 34 characters
-    const std::vector<std::wstring> pieces = ShortcutFilePieces(target, Values(L"COM1:", 1, true, false, false, true));
+    const std::vector<std::wstring> pieces =
+        ShortcutFilePieces(target, Values(L"COM1:", 1, true, false, false, true));
     EXPECT_EQ(Joined(pieces), L"36#\"\\Program Files\\Gondrel\\Gondrel.exe\" COM1: s 1 0 0 1");
-    const std::vector<std::wstring> expected{L"36", L"#\"", target, L"\" ", L"COM1:", L" ", L"s", L" ", L"1", L" ",
-                                             L"0", L" ", L"0", L" ", L"1"};
+    const std::vector<std::wstring> expected{L"36", L"#\"", target, L"\" ", L"COM1:",
+                                             L" ",  L"s",   L" ",   L"1",   L" ",
+                                             L"0",  L" ",   L"0",   L" ",   L"1"};
     EXPECT_EQ(pieces, expected);
 }
 
@@ -190,9 +210,12 @@ TEST(ShortcutFilePieces, LengthDependsOnTheTargetOnly)
 {
     const std::wstring target(35, L't');
     EXPECT_EQ(ShortcutFilePieces(target, EditorDefaults())[0], L"37");
-    EXPECT_EQ(ShortcutFilePieces(target, Values(std::wstring(300, L'x'), 3, true, true, true, true))[0], L"37");
-    EXPECT_EQ(ShortcutFilePieces(target, Values(std::wstring(300, L'x'), 3, true, true, true, true))[4],
-              std::wstring(259, L'x'));
+    EXPECT_EQ(
+        ShortcutFilePieces(target, Values(std::wstring(300, L'x'), 3, true, true, true, true))[0],
+        L"37");
+    EXPECT_EQ(
+        ShortcutFilePieces(target, Values(std::wstring(300, L'x'), 3, true, true, true, true))[4],
+        std::wstring(259, L'x'));
 }
 
 TEST(ShortcutFilePieces, ArgumentsReadBackByGondrel)
@@ -203,14 +226,20 @@ TEST(ShortcutFilePieces, ArgumentsReadBackByGondrel)
         LaunchExpectation expected;
     } cases[] = {
         {"editor defaults", EditorDefaults(), {L"API", L"n", true, false, false, false}},
-        {"coordinates only keeps the map values", Values(L"COM7:", 2, true, true, true, true),
+        {"coordinates only keeps the map values",
+         Values(L"COM7:", 2, true, true, true, true),
          {L"COM7:", L"h", true, true, true, true}},
-        {"empty port", Values(L"", 0, false, false, false, true), {L"", L"n", false, false, false, true}},
-        {"port with a space splits", Values(L"COM 1:", 1, true, true, true, true), {L"COM", L":", false, true, true, true}},
+        {"empty port",
+         Values(L"", 0, false, false, false, true),
+         {L"", L"n", false, false, false, true}},
+        {"port with a space splits",
+         Values(L"COM 1:", 1, true, true, true, true),
+         {L"COM", L":", false, true, true, true}},
     };
     for (const auto& c : cases) {
         std::vector<std::wstring> pieces = ShortcutFilePieces(L"\\G\\Gondrel.exe", c.values);
-        pieces.erase(pieces.begin(), pieces.begin() + 4);  // the shell passes what follows the quoted target
+        pieces.erase(pieces.begin(),
+                     pieces.begin() + 4);  // the shell passes what follows the quoted target
         LaunchSettings settings;
         ReadLaunchArguments(settings, Joined(pieces));
         EXPECT_EQ(Describe(settings), Describe(c.expected)) << c.legend;

@@ -14,7 +14,8 @@ TEST(SiblingPath, ReplacesEverythingAfterTheLastBackslash)
         const wchar_t* path;
     };
     const Case cases[] = {
-        {"program folder", L"\\Program Files\\Gondrel\\gondrel.exe", L"\\Program Files\\Gondrel\\settings.ini"},
+        {"program folder", L"\\Program Files\\Gondrel\\gondrel.exe",
+         L"\\Program Files\\Gondrel\\settings.ini"},
         {"drive root", L"C:\\gondrel.exe", L"C:\\settings.ini"},
         {"no backslash", L"gondrel.exe", L"settings.ini"},
         {"trailing backslash", L"C:\\dir\\", L"C:\\dir\\settings.ini"},

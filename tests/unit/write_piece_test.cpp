@@ -60,7 +60,8 @@ TEST(WritePiece, RefusesWhatWouldBeLostOrCut)
         std::string written;  // what reaches the file before the failing piece
     } cases[] = {
         {"character outside the code page", {L"# ", L"COM1:\u0416", L"\n"}, "# "},
-        {"512 bytes: no room for the terminator", {std::wstring(511, L'a'), std::wstring(512, L'b')},
+        {"512 bytes: no room for the terminator",
+         {std::wstring(511, L'a'), std::wstring(512, L'b')},
          std::string(511, 'a')},
     };
     for (const auto& c : cases) {

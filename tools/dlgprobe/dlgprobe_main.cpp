@@ -43,9 +43,9 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM parentValue)
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
     wchar_t className[256] = L"";
     GetClassNameW(control, className, 256);
-    WriteUtf8Line(L"control\t" + std::to_wstring(GetDlgCtrlID(control)) + L'\t' + className + L'\t' +
-              Hex(GetWindowLongPtrW(control, GWL_STYLE)) +
-              Numbers({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}));
+    WriteUtf8Line(L"control\t" + std::to_wstring(GetDlgCtrlID(control)) + L'\t' + className +
+                  L'\t' + Hex(GetWindowLongPtrW(control, GWL_STYLE)) +
+                  Numbers({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}));
     return TRUE;
 }
 
@@ -66,9 +66,9 @@ int wmain(int argc, wchar_t** argv)
     GetWindowRect(window, &frame);
     GetClientRect(window, &client);
     WriteUtf8Line(L"window\t" + Hex(GetWindowLongPtrW(window, GWL_STYLE)) + L'\t' +
-              Hex(GetWindowLongPtrW(window, GWL_EXSTYLE)) +
-              Numbers({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, client.right,
-                       client.bottom}));
+                  Hex(GetWindowLongPtrW(window, GWL_EXSTYLE)) +
+                  Numbers({frame.left, frame.top, frame.right - frame.left,
+                           frame.bottom - frame.top, client.right, client.bottom}));
     EnumChildWindows(window, PrintControl, reinterpret_cast<LPARAM>(window));
     return 0;
 }

@@ -21,20 +21,24 @@ constexpr int kNotStarted = 4;
 // The file's 8-bit text in the system's code page, as the shell reads it.
 bool ReadShortcutFile(const wchar_t* path, std::wstring& text)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
     std::vector<char> bytes(GetFileSize(file, nullptr));
     DWORD read = 0;
-    const bool ok = bytes.empty() || ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    const bool ok = bytes.empty() ||
+                    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     CloseHandle(file);
     if (!ok || read != bytes.size()) {
         return false;
     }
-    const int count = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    const int count =
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     text.assign(count, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), count);
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                        count);
     return true;
 }
 
@@ -60,9 +64,10 @@ int wmain(int argc, wchar_t** argv)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(command.target.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        std::fwprintf(stderr, L"shortcut-launch: cannot start the target (error %lu)\n", GetLastError());
+    if (!CreateProcessW(command.target.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &process)) {
+        std::fwprintf(stderr, L"shortcut-launch: cannot start the target (error %lu)\n",
+                      GetLastError());
         return kNotStarted;
     }
     CloseHandle(process.hThread);

@@ -8,93 +8,100 @@ namespace {
 
 // Another program may hold the clipboard open for a moment (Gondrel opens, fills and closes
 // it in one go), so opening is retried for a while.
-bool OpenClipboardPatiently(HWND owner) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (OpenClipboard(owner)) return true;
-    Sleep(20);
-  }
-  return false;
+bool OpenClipboardPatiently(HWND owner)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (OpenClipboard(owner)) return true;
+        Sleep(20);
+    }
+    return false;
 }
 
 // The clipboard's text, or false when it holds none.
-bool ReadClipboardText(std::wstring *text) {
-  if (!OpenClipboardPatiently(nullptr)) return false;
-  HANDLE data = GetClipboardData(CF_UNICODETEXT);
-  const wchar_t *locked = data != nullptr ? static_cast<const wchar_t *>(GlobalLock(data)) : nullptr;
-  if (locked != nullptr) {
-    // The block may be larger than the text; the text ends at its terminator.
-    size_t room = GlobalSize(data) / sizeof(wchar_t);
-    size_t length = 0;
-    while (length < room && locked[length] != L'\0') ++length;
-    text->assign(locked, length);
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return locked != nullptr;
+bool ReadClipboardText(std::wstring* text)
+{
+    if (!OpenClipboardPatiently(nullptr)) return false;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const wchar_t* locked =
+        data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+    if (locked != nullptr) {
+        // The block may be larger than the text; the text ends at its terminator.
+        size_t room = GlobalSize(data) / sizeof(wchar_t);
+        size_t length = 0;
+        while (length < room && locked[length] != L'\0') ++length;
+        text->assign(locked, length);
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return locked != nullptr;
 }
 
 }  // namespace
 
-int CmdClipGet(const CommandArgs &) {
-  std::wstring text;
-  if (!ReadClipboardText(&text)) return kNotFound;
-  WriteOut(text);
-  return kOk;
+int CmdClipGet(const CommandArgs&)
+{
+    std::wstring text;
+    if (!ReadClipboardText(&text)) return kNotFound;
+    WriteOut(text);
+    return kOk;
 }
 
-int CmdClipWait(const CommandArgs &args) {
-  // Event-driven, so that the moment of a copy can be timed: "ready" once listening, then
-  // the new text as soon as some program has changed the clipboard.
-  unsigned long long timeout = 0;
-  if (!OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout)) return kUsage;
-  HWND listener = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-  if (listener == nullptr || !AddClipboardFormatListener(listener)) return kFailed;
-  WriteLine(L"ready");
-  ULONGLONG deadline = GetTickCount64() + timeout;
-  for (;;) {
-    ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return kNotFound;
-    DWORD waited = MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now),
-                                             QS_ALLINPUT);
-    if (waited == WAIT_TIMEOUT) return kNotFound;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_CLIPBOARDUPDATE) {
-        std::wstring text;
-        ReadClipboardText(&text);
-        WriteOut(text);
-        return kOk;
-      }
-      DispatchMessageW(&msg);
+int CmdClipWait(const CommandArgs& args)
+{
+    // Event-driven, so that the moment of a copy can be timed: "ready" once listening, then
+    // the new text as soon as some program has changed the clipboard.
+    unsigned long long timeout = 0;
+    if (!OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout)) return kUsage;
+    HWND listener = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+    if (listener == nullptr || !AddClipboardFormatListener(listener)) return kFailed;
+    WriteLine(L"ready");
+    ULONGLONG deadline = GetTickCount64() + timeout;
+    for (;;) {
+        ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return kNotFound;
+        DWORD waited = MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                                 static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+        if (waited == WAIT_TIMEOUT) return kNotFound;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_CLIPBOARDUPDATE) {
+                std::wstring text;
+                ReadClipboardText(&text);
+                WriteOut(text);
+                return kOk;
+            }
+            DispatchMessageW(&msg);
+        }
     }
-  }
 }
 
-int CmdClipSet(const CommandArgs &args) {
-  if (args.positional.size() != 1) return kUsage;
-  std::wstring text = DecodeArgument(args.positional[0].c_str());
-  // An owner window: SetClipboardData after EmptyClipboard with no owner may fail on Windows.
-  HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-  if (owner == nullptr) return kFailed;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  if (block == nullptr) return kFailed;
-  wchar_t *locked = static_cast<wchar_t *>(GlobalLock(block));
-  if (locked == nullptr) return kFailed;
-  CopyMemory(locked, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(block);
-  if (!OpenClipboardPatiently(owner)) return kFailed;
-  EmptyClipboard();
-  bool set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-  CloseClipboard();
-  DestroyWindow(owner);
-  return set ? kOk : kFailed;
+int CmdClipSet(const CommandArgs& args)
+{
+    if (args.positional.size() != 1) return kUsage;
+    std::wstring text = DecodeArgument(args.positional[0].c_str());
+    // An owner window: SetClipboardData after EmptyClipboard with no owner may fail on Windows.
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (owner == nullptr) return kFailed;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (block == nullptr) return kFailed;
+    wchar_t* locked = static_cast<wchar_t*>(GlobalLock(block));
+    if (locked == nullptr) return kFailed;
+    CopyMemory(locked, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block);
+    if (!OpenClipboardPatiently(owner)) return kFailed;
+    EmptyClipboard();
+    bool set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    CloseClipboard();
+    DestroyWindow(owner);
+    return set ? kOk : kFailed;
 }
 
-int CmdClipClear(const CommandArgs &) {
-  if (!OpenClipboardPatiently(nullptr)) return kFailed;
-  EmptyClipboard();
-  CloseClipboard();
-  return kOk;
+int CmdClipClear(const CommandArgs&)
+{
+    if (!OpenClipboardPatiently(nullptr)) return kFailed;
+    EmptyClipboard();
+    CloseClipboard();
+    return kOk;
 }

@@ -9,55 +9,58 @@ namespace {
 
 constexpr wchar_t kKeeperClass[] = L"GondrelE2EKeeper";
 
-LRESULT CALLBACK KeeperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CLOSE) {
-    DestroyWindow(window);
-    return 0;
-  }
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
+LRESULT CALLBACK KeeperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) {
+        DestroyWindow(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-int CmdWaitExit(const CommandArgs &args) {
-  unsigned long long pid = 0, timeout = 0;
-  if (args.positional.size() != 1 || !ParseNumber(args.positional[0].c_str(), &pid) ||
-      !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
-    return kUsage;
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                               static_cast<DWORD>(pid));
-  if (process == nullptr) return kNotFound;
-  DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(timeout));
-  DWORD code = 0;
-  bool ended = waited == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
-  CloseHandle(process);
-  if (!ended) return kNotFound;
-  WriteLine(std::to_wstring(code));
-  return kOk;
+int CmdWaitExit(const CommandArgs& args)
+{
+    unsigned long long pid = 0, timeout = 0;
+    if (args.positional.size() != 1 || !ParseNumber(args.positional[0].c_str(), &pid) ||
+        !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
+        return kUsage;
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                 static_cast<DWORD>(pid));
+    if (process == nullptr) return kNotFound;
+    DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(timeout));
+    DWORD code = 0;
+    bool ended = waited == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    if (!ended) return kNotFound;
+    WriteLine(std::to_wstring(code));
+    return kOk;
 }
 
-int CmdKeeper(const CommandArgs &args) {
-  // The clipboard of a prefix lasts only while some window-owning process runs; this one
-  // runs until it gets WM_CLOSE (or is killed).
-  WNDCLASSW wc;
-  ZeroMemory(&wc, sizeof wc);
-  wc.lpfnWndProc = KeeperProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = kKeeperClass;
-  if (!RegisterClassW(&wc)) return kFailed;
-  std::wstring title = OptionText(args, L"title", L"windriver keeper");
-  HWND window = CreateWindowExW(0, kKeeperClass, title.c_str(), WS_OVERLAPPED, 0, 0, 10, 10,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-  if (window == nullptr) return kFailed;
-  WriteLine(FormatHandle(window));
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return kOk;
+int CmdKeeper(const CommandArgs& args)
+{
+    // The clipboard of a prefix lasts only while some window-owning process runs; this one
+    // runs until it gets WM_CLOSE (or is killed).
+    WNDCLASSW wc;
+    ZeroMemory(&wc, sizeof wc);
+    wc.lpfnWndProc = KeeperProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kKeeperClass;
+    if (!RegisterClassW(&wc)) return kFailed;
+    std::wstring title = OptionText(args, L"title", L"windriver keeper");
+    HWND window = CreateWindowExW(0, kKeeperClass, title.c_str(), WS_OVERLAPPED, 0, 0, 10, 10,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+    if (window == nullptr) return kFailed;
+    WriteLine(FormatHandle(window));
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return kOk;
 }

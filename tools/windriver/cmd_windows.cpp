@@ -7,109 +7,119 @@
 
 namespace {
 
-bool FilterFromArgs(const CommandArgs &args, WindowFilter *filter) {
-  filter->className = OptionText(args, L"class");
-  filter->anyTitle = !HasOption(args, L"title");
-  filter->title = OptionText(args, L"title");
-  filter->visibleOnly = HasOption(args, L"visible");
-  unsigned long long pid = 0;
-  if (!OptionNumber(args, L"pid", 0, &pid)) return false;
-  filter->processId = static_cast<DWORD>(pid);
-  if (HasOption(args, L"child")) {
-    int id = 0;
-    if (!ParseControlId(args.options.at(L"child").c_str(), &id)) return false;
-    filter->childId = id;
-  }
-  return true;
+bool FilterFromArgs(const CommandArgs& args, WindowFilter* filter)
+{
+    filter->className = OptionText(args, L"class");
+    filter->anyTitle = !HasOption(args, L"title");
+    filter->title = OptionText(args, L"title");
+    filter->visibleOnly = HasOption(args, L"visible");
+    unsigned long long pid = 0;
+    if (!OptionNumber(args, L"pid", 0, &pid)) return false;
+    filter->processId = static_cast<DWORD>(pid);
+    if (HasOption(args, L"child")) {
+        int id = 0;
+        if (!ParseControlId(args.options.at(L"child").c_str(), &id)) return false;
+        filter->childId = id;
+    }
+    return true;
 }
 
 // Polls until a matching window exists; null after the time-out.
-HWND WaitForWindow(const WindowFilter &filter, unsigned long long timeoutMs) {
-  ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  for (;;) {
-    std::vector<HWND> found = FindTopLevelWindows(filter);
-    if (!found.empty()) return found.front();
-    if (GetTickCount64() >= deadline) return nullptr;
-    Sleep(kPollMs);
-  }
+HWND WaitForWindow(const WindowFilter& filter, unsigned long long timeoutMs)
+{
+    ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        std::vector<HWND> found = FindTopLevelWindows(filter);
+        if (!found.empty()) return found.front();
+        if (GetTickCount64() >= deadline) return nullptr;
+        Sleep(kPollMs);
+    }
 }
 
 std::wstring Flag(bool on) { return on ? L"1" : L"0"; }
 
-BOOL CALLBACK PrintChild(HWND child, LPARAM) {
-  std::wstring text;
-  if (!ControlText(child, &text)) text = CaptionOf(child);
-  wchar_t id[16];
-  swprintf(id, 16, L"%d", GetDlgCtrlID(child));
-  WriteLine(FormatHandle(child) + L"\t" + id + L"\t" + Flag(IsWindowVisible(child)) + L"\t" +
-            Flag(IsWindowEnabled(child)) + L"\t" + EscapeField(ClassOf(child)) + L"\t" +
-            EscapeField(text));
-  return TRUE;
+BOOL CALLBACK PrintChild(HWND child, LPARAM)
+{
+    std::wstring text;
+    if (!ControlText(child, &text)) text = CaptionOf(child);
+    wchar_t id[16];
+    swprintf(id, 16, L"%d", GetDlgCtrlID(child));
+    WriteLine(FormatHandle(child) + L"\t" + id + L"\t" + Flag(IsWindowVisible(child)) + L"\t" +
+              Flag(IsWindowEnabled(child)) + L"\t" + EscapeField(ClassOf(child)) + L"\t" +
+              EscapeField(text));
+    return TRUE;
 }
 
 }  // namespace
 
-int CmdWait(const CommandArgs &args) {
-  WindowFilter filter;
-  unsigned long long timeout = 0;
-  if (!FilterFromArgs(args, &filter) || !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
-    return kUsage;
-  HWND window = WaitForWindow(filter, timeout);
-  if (window == nullptr) return kNotFound;
-  WriteLine(FormatHandle(window));
-  return kOk;
+int CmdWait(const CommandArgs& args)
+{
+    WindowFilter filter;
+    unsigned long long timeout = 0;
+    if (!FilterFromArgs(args, &filter) ||
+        !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
+        return kUsage;
+    HWND window = WaitForWindow(filter, timeout);
+    if (window == nullptr) return kNotFound;
+    WriteLine(FormatHandle(window));
+    return kOk;
 }
 
-int CmdMsgbox(const CommandArgs &args) {
-  // A message box is a top-level window with the static text 0xFFFF.
-  WindowFilter filter;
-  unsigned long long timeout = 0;
-  if (!FilterFromArgs(args, &filter) || !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
-    return kUsage;
-  filter.childId = 0xFFFF;
-  // A box is shown only once its set-up has put its text in; before that it reads empty.
-  filter.visibleOnly = true;
-  HWND box = WaitForWindow(filter, timeout);
-  if (box == nullptr) return kNotFound;
-  std::wstring text;
-  ControlText(ResolveControl(box, 0xFFFF), &text);
-  WriteLine(FormatHandle(box) + L"\t" + EscapeField(CaptionOf(box)) + L"\t" + EscapeField(text));
-  return kOk;
+int CmdMsgbox(const CommandArgs& args)
+{
+    // A message box is a top-level window with the static text 0xFFFF.
+    WindowFilter filter;
+    unsigned long long timeout = 0;
+    if (!FilterFromArgs(args, &filter) ||
+        !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
+        return kUsage;
+    filter.childId = 0xFFFF;
+    // A box is shown only once its set-up has put its text in; before that it reads empty.
+    filter.visibleOnly = true;
+    HWND box = WaitForWindow(filter, timeout);
+    if (box == nullptr) return kNotFound;
+    std::wstring text;
+    ControlText(ResolveControl(box, 0xFFFF), &text);
+    WriteLine(FormatHandle(box) + L"\t" + EscapeField(CaptionOf(box)) + L"\t" + EscapeField(text));
+    return kOk;
 }
 
-int CmdList(const CommandArgs &args) {
-  WindowFilter filter;
-  if (!FilterFromArgs(args, &filter)) return kUsage;
-  for (HWND window : FindTopLevelWindows(filter)) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t pidText[16];
-    swprintf(pidText, 16, L"%lu", static_cast<unsigned long>(pid));
-    WriteLine(FormatHandle(window) + L"\t" + pidText + L"\t" + Flag(IsWindowVisible(window)) +
-              L"\t" + EscapeField(ClassOf(window)) + L"\t" + EscapeField(CaptionOf(window)));
-  }
-  return kOk;
+int CmdList(const CommandArgs& args)
+{
+    WindowFilter filter;
+    if (!FilterFromArgs(args, &filter)) return kUsage;
+    for (HWND window : FindTopLevelWindows(filter)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        wchar_t pidText[16];
+        swprintf(pidText, 16, L"%lu", static_cast<unsigned long>(pid));
+        WriteLine(FormatHandle(window) + L"\t" + pidText + L"\t" + Flag(IsWindowVisible(window)) +
+                  L"\t" + EscapeField(ClassOf(window)) + L"\t" + EscapeField(CaptionOf(window)));
+    }
+    return kOk;
 }
 
-int CmdChildren(const CommandArgs &args) {
-  HWND window = nullptr;
-  if (args.positional.size() != 1 || !ParseWindow(args.positional[0].c_str(), &window))
-    return kUsage;
-  if (!IsWindow(window)) return kNotFound;
-  EnumChildWindows(window, PrintChild, 0);
-  return kOk;
+int CmdChildren(const CommandArgs& args)
+{
+    HWND window = nullptr;
+    if (args.positional.size() != 1 || !ParseWindow(args.positional[0].c_str(), &window))
+        return kUsage;
+    if (!IsWindow(window)) return kNotFound;
+    EnumChildWindows(window, PrintChild, 0);
+    return kOk;
 }
 
-int CmdGone(const CommandArgs &args) {
-  HWND window = nullptr;
-  unsigned long long timeout = 0;
-  if (args.positional.size() != 1 || !ParseWindow(args.positional[0].c_str(), &window) ||
-      !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
-    return kUsage;
-  ULONGLONG deadline = GetTickCount64() + timeout;
-  while (IsWindow(window)) {
-    if (GetTickCount64() >= deadline) return kNotFound;
-    Sleep(kPollMs);
-  }
-  return kOk;
+int CmdGone(const CommandArgs& args)
+{
+    HWND window = nullptr;
+    unsigned long long timeout = 0;
+    if (args.positional.size() != 1 || !ParseWindow(args.positional[0].c_str(), &window) ||
+        !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
+        return kUsage;
+    ULONGLONG deadline = GetTickCount64() + timeout;
+    while (IsWindow(window)) {
+        if (GetTickCount64() >= deadline) return kNotFound;
+        Sleep(kPollMs);
+    }
+    return kOk;
 }

@@ -4,22 +4,22 @@
 #include <windows.h>
 #include <string>
 
-void WriteOut(const std::wstring &text);
-void WriteLine(const std::wstring &text);
-void WriteErr(const std::wstring &text);
+void WriteOut(const std::wstring& text);
+void WriteLine(const std::wstring& text);
+void WriteErr(const std::wstring& text);
 
 // Tabs, line breaks and backslashes as \t, \n, \r, \\ so that one record stays one line.
-std::wstring EscapeField(const std::wstring &text);
+std::wstring EscapeField(const std::wstring& text);
 
 // "%XX" sequences become bytes; the bytes are then read as UTF-8.
-std::wstring DecodeArgument(const wchar_t *argument);
+std::wstring DecodeArgument(const wchar_t* argument);
 
 // Numbers in decimal or with 0x; false for anything else.
-bool ParseNumber(const wchar_t *text, unsigned long long *value);
-bool ParseWindow(const wchar_t *text, HWND *window);
+bool ParseNumber(const wchar_t* text, unsigned long long* value);
+bool ParseWindow(const wchar_t* text, HWND* window);
 
 // A control id: a number, or one of the dialog answers OK, CANCEL, YES, NO, ABORT, RETRY,
 // IGNORE (with or without the ID prefix).
-bool ParseControlId(const wchar_t *text, int *id);
+bool ParseControlId(const wchar_t* text, int* id);
 
-std::wstring FormatHandle(const void *handle);
+std::wstring FormatHandle(const void* handle);

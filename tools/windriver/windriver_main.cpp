@@ -10,14 +10,16 @@
 namespace {
 
 struct Command {
-  const wchar_t *name;
-  int (*run)(const CommandArgs &);
-  std::vector<std::wstring> flags;
-  const wchar_t *usage;
+    const wchar_t* name;
+    int (*run)(const CommandArgs&);
+    std::vector<std::wstring> flags;
+    const wchar_t* usage;
 };
 
 const Command kCommands[] = {
-    {L"wait", CmdWait, {L"visible"},
+    {L"wait",
+     CmdWait,
+     {L"visible"},
      L"wait [--class C] [--title T] [--pid P] [--child ID] [--visible] [--timeout MS]"},
     {L"msgbox", CmdMsgbox, {L"visible"}, L"msgbox [--title T] [--pid P] [--timeout MS]"},
     {L"list", CmdList, {L"visible"}, L"list [--class C] [--title T] [--pid P] [--visible]"},
@@ -46,33 +48,36 @@ const Command kCommands[] = {
 // A Wine program whose server goes away ends with exit code 0 and nothing printed, just
 // like a command that succeeded silently. When WINDRIVER_END_MARK is set, a last stderr line
 // "windriver end N" tells a caller that the command really ran to its end.
-void MarkEnd(int status) {
-  if (GetEnvironmentVariableW(L"WINDRIVER_END_MARK", nullptr, 0) == 0) return;
-  WriteErr(L"end " + std::to_wstring(status));
+void MarkEnd(int status)
+{
+    if (GetEnvironmentVariableW(L"WINDRIVER_END_MARK", nullptr, 0) == 0) return;
+    WriteErr(L"end " + std::to_wstring(status));
 }
 
-void PrintUsage() {
-  std::wstring usage = L"usage: windriver COMMAND ARGS...  (texts percent-encoded UTF-8)\n";
-  for (const Command &command : kCommands) usage += std::wstring(L"  ") + command.usage + L"\n";
-  WriteErr(usage);
+void PrintUsage()
+{
+    std::wstring usage = L"usage: windriver COMMAND ARGS...  (texts percent-encoded UTF-8)\n";
+    for (const Command& command : kCommands) usage += std::wstring(L"  ") + command.usage + L"\n";
+    WriteErr(usage);
 }
 
 }  // namespace
 
-int wmain(int argc, wchar_t **argv) {
-  if (argc < 2) {
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2) {
+        PrintUsage();
+        return kUsage;
+    }
+    std::wstring name = argv[1];
+    for (const Command& command : kCommands) {
+        if (name != command.name) continue;
+        int status = command.run(SplitArgs(argc - 2, argv + 2, command.flags));
+        if (status == kUsage) WriteErr(std::wstring(L"usage: windriver ") + command.usage);
+        MarkEnd(status);
+        return status;
+    }
+    WriteErr(L"unknown command " + name);
     PrintUsage();
     return kUsage;
-  }
-  std::wstring name = argv[1];
-  for (const Command &command : kCommands) {
-    if (name != command.name) continue;
-    int status = command.run(SplitArgs(argc - 2, argv + 2, command.flags));
-    if (status == kUsage) WriteErr(std::wstring(L"usage: windriver ") + command.usage);
-    MarkEnd(status);
-    return status;
-  }
-  WriteErr(L"unknown command " + name);
-  PrintUsage();
-  return kUsage;
 }

@@ -15,23 +15,29 @@ namespace {
 
 GpsdLineBuffer lines;
 
-void CheckPosition(const GPS_POSITION& position) {
+void CheckPosition(const GPS_POSITION& position)
+{
     // A bit may only promise what a report can hold.
-    if ((position.dwValidFields & GPS_VALID_LATITUDE) && !(std::fabs(position.dblLatitude) <= 90.0)) std::abort();
-    if ((position.dwValidFields & GPS_VALID_LONGITUDE) && !(std::fabs(position.dblLongitude) <= 180.0)) {
+    if ((position.dwValidFields & GPS_VALID_LATITUDE) && !(std::fabs(position.dblLatitude) <= 90.0))
+        std::abort();
+    if ((position.dwValidFields & GPS_VALID_LONGITUDE) &&
+        !(std::fabs(position.dblLongitude) <= 180.0)) {
         std::abort();
     }
-    if ((position.dwValidFields & GPS_VALID_FIX_MODE) && (position.dwFixMode < 1 || position.dwFixMode > 3)) {
+    if ((position.dwValidFields & GPS_VALID_FIX_MODE) &&
+        (position.dwFixMode < 1 || position.dwFixMode > 3)) {
         std::abort();
     }
-    if ((position.dwValidFields & GPS_VALID_SATELLITES) && position.dwSatellitesUsed > position.dwSatellitesInView) {
+    if ((position.dwValidFields & GPS_VALID_SATELLITES) &&
+        position.dwSatellitesUsed > position.dwSatellitesInView) {
         std::abort();
     }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     GpsdLatest latest;
     uint64_t now = 1000;
     ResetGpsdLines(lines);

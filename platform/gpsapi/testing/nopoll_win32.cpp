@@ -8,12 +8,13 @@
 
 namespace {
 
-void Note(const char* word, DWORD length) {
+void Note(const char* word, DWORD length)
+{
     wchar_t path[MAX_PATH];
     DWORD n = GetEnvironmentVariableW(L"GONDREL_GPSAPI_CALL_LOG", path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return;
-    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, word, length, &written, nullptr);
@@ -21,7 +22,8 @@ void Note(const char* word, DWORD length) {
 }
 
 template <size_t N>
-void Note(const char (&line)[N]) {
+void Note(const char (&line)[N])
+{
     Note(line, N - 1);
 }
 
@@ -31,17 +33,20 @@ int device;  // what GPSOpenDevice hands out: any non-null pointer
 
 extern "C" {
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*) {
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*)
+{
     if (reason == DLL_PROCESS_ATTACH) Note("loaded\n");
     return TRUE;
 }
 
-void* GPSAPI_CALL GPSOpenDevice(void*, void*, const wchar_t*, uint32_t) {
+void* GPSAPI_CALL GPSOpenDevice(void*, void*, const wchar_t*, uint32_t)
+{
     Note("GPSOpenDevice\n");
     return &device;
 }
 
-uint32_t GPSAPI_CALL GPSCloseDevice(void*) {
+uint32_t GPSAPI_CALL GPSCloseDevice(void*)
+{
     Note("GPSCloseDevice\n");
     return ERROR_SUCCESS;
 }

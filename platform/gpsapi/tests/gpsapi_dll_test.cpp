@@ -24,12 +24,14 @@ struct Driver {
 };
 
 template <typename Function>
-Function Resolve(HMODULE module, const char* name) {
+Function Resolve(HMODULE module, const char* name)
+{
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
 // Loaded once, by name, the way Gondrel loads it: the test sits beside it in bin/.
-Driver& Dll() {
+Driver& Dll()
+{
     static Driver driver = [] {
         Driver d;
         d.module = LoadLibraryW(L"gpsapi.dll");
@@ -43,7 +45,8 @@ Driver& Dll() {
     return driver;
 }
 
-GPS_POSITION EmptyRecord() {
+GPS_POSITION EmptyRecord()
+{
     GPS_POSITION position;
     ZeroMemory(&position, sizeof position);
     position.dwVersion = GPS_VERSION_1;
@@ -58,16 +61,19 @@ struct FakeGpsd {
     unsigned short port = 0;
 
     // Listens on port, or on a free one for 0.
-    bool Listen(unsigned short wanted) {
+    bool Listen(unsigned short wanted)
+    {
         listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         if (listener == INVALID_SOCKET) return false;
         BOOL reuse = TRUE;
-        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof reuse);
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),
+                   sizeof reuse);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(wanted);
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return false;
         if (listen(listener, 4) != 0) return false;
         int length = sizeof address;
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -78,7 +84,8 @@ struct FakeGpsd {
     std::wstring Address() const { return L"127.0.0.1:" + std::to_wstring(port); }
 
     // Waits for the driver to connect and to send its first line.
-    std::string Accept() {
+    std::string Accept()
+    {
         fd_set ready;
         FD_ZERO(&ready);
         FD_SET(listener, &ready);
@@ -86,38 +93,49 @@ struct FakeGpsd {
         if (select(0, &ready, nullptr, nullptr, &patience) != 1) return "(no connection)";
         client = accept(listener, nullptr, nullptr);
         DWORD timeout = kPatienceMs;
-        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                   sizeof timeout);
         std::string line;
         char c;
         while (recv(client, &c, 1, 0) == 1 && c != '\n') line += c;
         return line;
     }
 
-    void Send(const std::string& text) const { send(client, text.data(), static_cast<int>(text.size()), 0); }
+    void Send(const std::string& text) const
+    {
+        send(client, text.data(), static_cast<int>(text.size()), 0);
+    }
 
-    void HangUp() {
+    void HangUp()
+    {
         closesocket(client);
         client = INVALID_SOCKET;
     }
 
-    void StopListening() {
+    void StopListening()
+    {
         closesocket(listener);
         listener = INVALID_SOCKET;
     }
 
-    ~FakeGpsd() {
+    ~FakeGpsd()
+    {
         if (client != INVALID_SOCKET) closesocket(client);
         if (listener != INVALID_SOCKET) closesocket(listener);
     }
 };
 
-std::string Tpv(double latitude, double longitude) {
-    return "{\"class\":\"TPV\",\"device\":\"/dev/pts/1\",\"mode\":3,\"time\":\"2005-06-08T10:34:48.283Z\",\"lat\":" +
-           std::to_string(latitude) + ",\"lon\":" + std::to_string(longitude) + ",\"altMSL\":12.5}\r\n";
+std::string Tpv(double latitude, double longitude)
+{
+    return "{\"class\":\"TPV\",\"device\":\"/dev/pts/"
+           "1\",\"mode\":3,\"time\":\"2005-06-08T10:34:48.283Z\",\"lat\":" +
+           std::to_string(latitude) + ",\"lon\":" + std::to_string(longitude) +
+           ",\"altMSL\":12.5}\r\n";
 }
 
 // Polls until the valid bits include (or, with wantSet false, lack) the position.
-bool PollUntil(void* device, GPS_POSITION& position, uint32_t maximumAgeMs, bool wantSet) {
+bool PollUntil(void* device, GPS_POSITION& position, uint32_t maximumAgeMs, bool wantSet)
+{
     ULONGLONG deadline = GetTickCount64() + kPatienceMs;
     do {
         Dll().get(device, &position, maximumAgeMs, 0);
@@ -128,20 +146,24 @@ bool PollUntil(void* device, GPS_POSITION& position, uint32_t maximumAgeMs, bool
 }
 
 class GpsapiDll : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+  protected:
+    static void SetUpTestSuite()
+    {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
     }
 
-    void SetUp() override {
-        ASSERT_TRUE(Dll().open && Dll().get && Dll().close) << "gpsapi.dll and its three functions by name";
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dll().open && Dll().get && Dll().close)
+            << "gpsapi.dll and its three functions by name";
         ASSERT_TRUE(gpsd.Listen(0));
         SetEnvironmentVariableW(L"GONDREL_GPSD", gpsd.Address().c_str());
     }
 
     // Opens a device and lets the scripted gpsd give it one fix.
-    void OpenWithFix(double latitude, double longitude, void*& device) {
+    void OpenWithFix(double latitude, double longitude, void*& device)
+    {
         device = Dll().open(nullptr, nullptr, nullptr, 0);
         ASSERT_NE(device, nullptr);
         ASSERT_EQ(gpsd.Accept(), kWatch);
@@ -153,7 +175,8 @@ protected:
     FakeGpsd gpsd;
 };
 
-TEST_F(GpsapiDll, ReportsWhatGpsdSends) {
+TEST_F(GpsapiDll, ReportsWhatGpsdSends)
+{
     HANDLE newLocation = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE stateChange = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     void* device = Dll().open(newLocation, stateChange, nullptr, 0);
@@ -166,7 +189,8 @@ TEST_F(GpsapiDll, ReportsWhatGpsdSends) {
     EXPECT_EQ(position.dwValidFields, 0u) << "nothing before the first report";
 
     // gpsd's greeting, garbage and an over-long line must not get in the way.
-    gpsd.Send("{\"class\":\"VERSION\",\"release\":\"3.22\"}\r\n\x01\x02{{{\r\n" + std::string(20000, '[') + "\r\n");
+    gpsd.Send("{\"class\":\"VERSION\",\"release\":\"3.22\"}\r\n\x01\x02{{{\r\n" +
+              std::string(20000, '[') + "\r\n");
     gpsd.Send(Tpv(-45.5, 167.25));
     ASSERT_EQ(WaitForSingleObject(newLocation, kPatienceMs), WAIT_OBJECT_0);
     ASSERT_TRUE(PollUntil(device, position, 2000, true));
@@ -185,7 +209,8 @@ TEST_F(GpsapiDll, ReportsWhatGpsdSends) {
     CloseHandle(stateChange);
 }
 
-TEST_F(GpsapiDll, NothingValidWhileGpsdIsAwayThenReconnects) {
+TEST_F(GpsapiDll, NothingValidWhileGpsdIsAwayThenReconnects)
+{
     void* device = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenWithFix(53.9, 27.6, device));
     GPS_POSITION position = EmptyRecord();
@@ -206,7 +231,8 @@ TEST_F(GpsapiDll, NothingValidWhileGpsdIsAwayThenReconnects) {
     EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
 }
 
-TEST_F(GpsapiDll, OpenFailsWithoutGpsdOrAddress) {
+TEST_F(GpsapiDll, OpenFailsWithoutGpsdOrAddress)
+{
     gpsd.StopListening();  // a port where nothing listens now
     EXPECT_EQ(Dll().open(nullptr, nullptr, nullptr, 0), nullptr) << "no gpsd";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSAECONNREFUSED));
@@ -220,7 +246,8 @@ TEST_F(GpsapiDll, OpenFailsWithoutGpsdOrAddress) {
     }
 }
 
-TEST_F(GpsapiDll, RefusesBadRecordsAndHandles) {
+TEST_F(GpsapiDll, RefusesBadRecordsAndHandles)
+{
     void* device = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenWithFix(1.0, 2.0, device));
     GPS_POSITION position = EmptyRecord();
@@ -233,11 +260,13 @@ TEST_F(GpsapiDll, RefusesBadRecordsAndHandles) {
     EXPECT_EQ(small.dblLatitude, 0.0);
     GPS_POSITION unversioned = EmptyRecord();
     unversioned.dwVersion = 0;
-    EXPECT_EQ(Dll().get(device, &unversioned, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Dll().get(device, &unversioned, 60000, 0),
+              static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(Dll().get(device, nullptr, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
 
     int stranger = 0;
-    EXPECT_EQ(Dll().get(&stranger, &position, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(Dll().get(&stranger, &position, 60000, 0),
+              static_cast<uint32_t>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(Dll().get(nullptr, &position, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
     EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_INVALID_HANDLE)) << "closed twice";
