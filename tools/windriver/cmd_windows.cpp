@@ -74,12 +74,17 @@ int CmdMsgbox(const CommandArgs& args)
         !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
         return kUsage;
     filter.childId = 0xFFFF;
-    // A box is shown only once its set-up has put its text in; before that it reads empty.
     filter.visibleOnly = true;
+    const ULONGLONG deadline = GetTickCount64() + timeout;
     HWND box = WaitForWindow(filter, timeout);
     if (box == nullptr) return kNotFound;
+    // The box can be found, even shown, before its set-up has put its text in, and then it
+    // reads empty; the text is awaited within the same time-out (a box whose text stays
+    // empty is reported so once the time is up).
     std::wstring text;
-    ControlText(ResolveControl(box, 0xFFFF), &text);
+    while (ControlText(ResolveControl(box, 0xFFFF), &text) && text.empty() &&
+           GetTickCount64() < deadline)
+        Sleep(kPollMs);
     WriteLine(FormatHandle(box) + L"\t" + EscapeField(CaptionOf(box)) + L"\t" + EscapeField(text));
     return kOk;
 }
