@@ -50,15 +50,20 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM)
     return TRUE;
 }
 
+// The window filter and the --timeout of wait and msgbox.
+bool WaitArgs(const CommandArgs& args, WindowFilter* filter, unsigned long long* timeout)
+{
+    return FilterFromArgs(args, filter) &&
+           OptionNumber(args, L"timeout", kDefaultTimeoutMs, timeout);
+}
+
 }  // namespace
 
 int CmdWait(const CommandArgs& args)
 {
     WindowFilter filter;
     unsigned long long timeout = 0;
-    if (!FilterFromArgs(args, &filter) ||
-        !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
-        return kUsage;
+    if (!WaitArgs(args, &filter, &timeout)) return kUsage;
     HWND window = WaitForWindow(filter, timeout);
     if (window == nullptr) return kNotFound;
     WriteLine(FormatHandle(window));
@@ -70,9 +75,7 @@ int CmdMsgbox(const CommandArgs& args)
     // A message box is a top-level window with the static text 0xFFFF.
     WindowFilter filter;
     unsigned long long timeout = 0;
-    if (!FilterFromArgs(args, &filter) ||
-        !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
-        return kUsage;
+    if (!WaitArgs(args, &filter, &timeout)) return kUsage;
     filter.childId = 0xFFFF;
     filter.visibleOnly = true;
     const ULONGLONG deadline = GetTickCount64() + timeout;
