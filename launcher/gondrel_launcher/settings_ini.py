@@ -1,5 +1,7 @@
 """The port that a "settings.ini" beside Gondrel names, read the way Gondrel reads it."""
 
+import codecs
+
 LINE_ROOM = 71  # Gondrel reads at most 71 characters of a line at a time
 PORT_ROOM = 9  # characters of the port name that Gondrel keeps
 
@@ -27,9 +29,13 @@ def port_from_text(text):
 
 def read_port(path):
     """The port that the file at `path` names; None when it is missing or names none.
-    The file is 8-bit text; port names are plain ASCII."""
+    The file is 8-bit text; port names are plain ASCII. A UTF-8 byte-order mark at the
+    very start, as desktop text editors write one, is not part of the first line."""
     try:
         with open(path, "rb") as file:
-            return port_from_text(file.read().decode("latin-1"))
+            data = file.read()
     except FileNotFoundError:
         return None
+    if data.startswith(codecs.BOM_UTF8):
+        data = data[len(codecs.BOM_UTF8):]
+    return port_from_text(data.decode("latin-1"))

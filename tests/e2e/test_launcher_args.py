@@ -123,6 +123,24 @@ class AddressesAndFiles(unittest.TestCase):
                 self.assertEqual(settings_ini.port_from_text(text), port)
         self.assertIsNone(settings_ini.read_port("/nonexistent/settings.ini"))
 
+    def test_byte_order_mark_at_the_start_of_the_settings_file_is_skipped(self):
+        bom = b"\xef\xbb\xbf"
+        cases = [
+            ("before the editor's comment", bom + b"# GPS port\r\nCOM3:\r\n", "COM3:"),
+            ("before the port line", bom + b"COM4:\n", "COM4:"),
+            ("before an empty line", bom + b"\nAPI\n", "API"),
+            ("only the mark", bom, None),
+            ("not at the start: part of the line", b"# x\n" + bom + b"COM5:\n",
+             "\xef\xbb\xbfCOM5:"),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "settings.ini")
+            for legend, content, port in cases:
+                with self.subTest(legend):
+                    with open(path, "wb") as f:
+                        f.write(content)
+                    self.assertEqual(settings_ini.read_port(path), port)
+
     def test_shortcut_files(self):
         target = r"Z:\home\me\.local\lib\gondrel\Gondrel.exe"
         quoted = f'"{target}"'
