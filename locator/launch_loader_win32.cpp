@@ -7,7 +7,7 @@
 #include <string>
 
 #include "locator/run_state.h"
-#include "locator/sibling_path.h"
+#include "common/sibling_path.h"
 #include "resources/gondrel_ids.h"
 
 void LoadLaunchSettings()

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/setting_lines.h"
+
 struct LaunchSettings {
     wchar_t gpsPort[10] =
         L"API";  // "API": the GPS driver; otherwise a serial device name such as "COM1:"
@@ -19,14 +21,6 @@ struct LaunchSettings {
 // always replaces gpsPort, cut to its first 9 characters like a port line.
 void ReadLaunchArguments(LaunchSettings& settings, std::wstring_view commandLine);
 
-// True for a setting line of "settings.ini": its first character is not '#', '\n' or '\r'.
-bool IsSettingLine(const wchar_t* line);
-
-// Calls apply(context, number, line) for every setting line of the open text file, numbered
-// from 1, reading at most 71 characters per read like the device's 72-character buffer.
-using SettingLineSink = void (*)(void* context, int number, wchar_t* line);
-void ReadSettingLines(std::FILE* file, SettingLineSink apply, void* context);
-
 // Applies setting line `number` (1 to 6; others are ignored) as Gondrel reads it: the
 // port cut to 9 characters and then trimmed, the map type's first character, the flags
 // on for a first character "1". The line itself is left as it is.
@@ -34,6 +28,3 @@ void ApplySettingLine(LaunchSettings& settings, int number, wchar_t* line);
 
 // Reads all setting lines of the open "settings.ini" into the settings.
 void ReadSettingsFile(LaunchSettings& settings, std::FILE* file);
-
-// Removes trailing spaces, carriage returns and line feeds in place; returns `text`.
-wchar_t* TrimTrailingBlanks(wchar_t* text);

@@ -6,7 +6,7 @@
 
 #include "ce_dialog_class.h"
 #include "ce_platform_type.h"
-#include "locator/sibling_path.h"
+#include "common/sibling_path.h"
 #include "resources/settings_ids.h"
 #include "settings/editor.h"
 

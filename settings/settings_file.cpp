@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "locator/launch_settings.h"
-#include "locator/sibling_path.h"
+#include "common/setting_lines.h"
+#include "common/sibling_path.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Files beside the running program: "settings.ini" beside gondrel.exe, gondrel.exe beside
 // the settings editor.
-#include "locator/sibling_path.h"
+#include "common/sibling_path.h"
 
 #include <gtest/gtest.h>
 
@@ -24,4 +24,12 @@ TEST(SiblingPath, ReplacesEverythingAfterTheLastBackslash)
     for (const Case& c : cases) {
         EXPECT_EQ(SiblingPath(c.modulePath, L"settings.ini"), std::wstring(c.path)) << c.legend;
     }
+}
+
+TEST(FolderOf, KeepsTheBackslashOrNamesTheCurrentFolder)
+{
+    EXPECT_EQ(FolderOf(L"\\Program Files\\Gondrel\\settings.ini"), L"\\Program Files\\Gondrel\\");
+    EXPECT_EQ(FolderOf(L"C:\\settings.ini"), L"C:\\");
+    EXPECT_EQ(FolderOf(L"settings.ini"), L".");
+    EXPECT_EQ(FolderOf(L""), L".");
 }

@@ -1,4 +1,4 @@
-#include "locator/sibling_path.h"
+#include "common/sibling_path.h"
 
 std::wstring SiblingPath(std::wstring_view modulePath, std::wstring_view fileName)
 {
@@ -7,4 +7,11 @@ std::wstring SiblingPath(std::wstring_view modulePath, std::wstring_view fileNam
                                                        : modulePath.substr(0, slash + 1));
     path += fileName;
     return path;
+}
+
+std::wstring FolderOf(std::wstring_view path)
+{
+    const std::size_t slash = path.rfind(L'\\');
+    return slash == std::wstring_view::npos ? std::wstring(L".")
+                                            : std::wstring(path.substr(0, slash + 1));
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The setting lines of "settings.ini" as both programs read them: which lines count, how
+// they are read, and the blanks that end a line.
+#include <cstdio>
+
+// True for a setting line of "settings.ini": its first character is not '#', '\n' or '\r'.
+bool IsSettingLine(const wchar_t* line);
+
+// Calls apply(context, number, line) for every setting line of the open text file, numbered
+// from 1, reading at most 71 characters per read like the device's 72-character buffer.
+using SettingLineSink = void (*)(void* context, int number, wchar_t* line);
+void ReadSettingLines(std::FILE* file, SettingLineSink apply, void* context);
+
+// Removes trailing spaces, carriage returns and line feeds in place; returns `text`.
+wchar_t* TrimTrailingBlanks(wchar_t* text);
