@@ -9,8 +9,7 @@ import tempfile
 import unittest
 from unittest import mock
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "launcher"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 from gondrel_launcher import (gpsd_address, options, plan, settings_ini,  # noqa: E402
                               shortcut_file, sources, windriver, wine)
