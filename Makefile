@@ -43,8 +43,10 @@ test-native: native
 test-win: win
 	cd $(WIN) && $(CTEST)
 
+# LINK=1: Gondrel copies the map link, which a display then opens in the browser.
+LINK ?=
 demo: deps win
-	tools/demo.sh $(WIN) $(SOURCE)
+	GONDREL_DEMO_LINK=$(LINK) tools/demo.sh $(WIN) $(SOURCE)
 
 settings: deps win
 	tools/run-settings.sh $(WIN)

@@ -15,14 +15,18 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+_REPO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(_REPO, "tests", "e2e"))
+sys.path.insert(0, os.path.join(_REPO, "launcher"))
 
 import gondrel_e2e as e2e  # noqa: E402
 from gondrel_e2e import wd  # noqa: E402
 from private_gpsd import start_gpsfake, stop_process_group  # noqa: E402
+from gondrel_launcher import map_link  # noqa: E402
 
 RECORDING = "st-teseo-liv3f.log"
 ARGUMENTS = "n 0 0 1 1"  # normal map, no lite page, no Bluetooth, coordinates, verify
+LINK_ARGUMENTS = "n 0 0 0 1"  # the same with the map link instead of the coordinates
 USER_ANSWER_SECONDS = 20
 
 
@@ -73,7 +77,13 @@ def show_result(run, started, display):
         wd.answer(box)
     code = run.wait_exit(30)
     say("Gondrel ended with exit code %d" % code)
+    opening = display and arguments() == LINK_ARGUMENTS
+    map_link.after_run(copied, e2e.env().bin, opening, lambda text: say("note: " + text))
     return 0 if code == 0 and box.caption == e2e.SUCCESS_CAPTION else 1
+
+
+def arguments():
+    return LINK_ARGUMENTS if os.environ.get("GONDREL_DEMO_LINK") == "1" else ARGUMENTS
 
 
 def demo_serial(display):
@@ -81,7 +91,7 @@ def demo_serial(display):
     with e2e.PtyPort(5) as port:
         say("replaying %s at 4800 baud on %s (%s)" % (RECORDING, port.name, port.port_path))
         started = time.monotonic()
-        run = e2e.GondrelRun("%s %s" % (port.name, ARGUMENTS))
+        run = e2e.GondrelRun("%s %s" % (port.name, arguments()))
         try:
             run.status_window()
             port.replay(recording, "--loop")
@@ -99,7 +109,7 @@ def demo_api(display):
     try:
         say("gpsfake plays %s on 127.0.0.1:%d" % (RECORDING, port))
         started = time.monotonic()
-        run = e2e.GondrelRun("API " + ARGUMENTS,
+        run = e2e.GondrelRun("API " + arguments(),
                              extra_env={"GONDREL_GPSD": "127.0.0.1:%d" % port})
         try:
             return show_result(run, started, display)

@@ -15,6 +15,7 @@ lib=$prefix/lib/gondrel
 for program in gondrel.exe settings.exe gpsapi.dll BTHUTIL.dll bttray.exe; do
   [ -f "$tree/bin/$program" ] || { echo "install: $tree/bin/$program is missing; build first (make win)" >&2; exit 1; }
 done
+[ -f "$tree/bin/map-host.txt" ] || { echo "install: $tree/bin/map-host.txt is missing; build first (make win)" >&2; exit 1; }
 for helper in windriver.exe shortcut-launch.exe; do
   [ -f "$tree/tools/$helper" ] || { echo "install: $tree/tools/$helper is missing; build first (make win)" >&2; exit 1; }
 done
@@ -23,6 +24,7 @@ mkdir -p "$lib/helpers" "$prefix/bin"
 for program in gondrel.exe settings.exe gpsapi.dll BTHUTIL.dll bttray.exe; do
   install -m 0644 "$tree/bin/$program" "$lib/$program"
 done
+install -m 0644 "$tree/bin/map-host.txt" "$lib/map-host.txt"  # the host of the map links
 install -m 0644 "$tree/tools/windriver.exe" "$tree/tools/shortcut-launch.exe" "$lib/helpers/"
 install -m 0755 "$source/tools/nmea_replay.py" "$lib/helpers/"
 rm -rf "$lib/gondrel_launcher"

@@ -4,8 +4,8 @@ import signal
 import subprocess
 import sys
 
-from . import (desktop_clipboard, gpsd_address, layout, options, plan, prefix_setup, replay,
-               session, settings_ini, shortcut_file, sources, windriver)
+from . import (desktop_clipboard, gpsd_address, layout, map_link, options, plan, prefix_setup,
+               replay, session, settings_ini, shortcut_file, sources, windriver)
 from . import wine as winelib
 from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, WINE, LauncherError
 
@@ -103,7 +103,9 @@ def run(request):
     if request.shortcut is not None and outcome.status == SHORTCUT_NOT_STARTED:
         raise LauncherError(f"The shortcut '{request.shortcut}' names a program that does "
                             "not start; write it again with gondrel-settings.", WINE)
-    return _report(outcome, desktop_clipboard.has_desktop())
+    code = _report(outcome, desktop_clipboard.has_desktop())
+    map_link.after_run(outcome.copied, where.programs, request.open, say)
+    return code
 
 
 def _interrupt(signum, frame):

@@ -26,6 +26,7 @@ class Request:
     settings: dict = field(default_factory=dict)  # only the settings that were given
     headless: bool = False
     timeout: float | None = None
+    open: bool = False  # open a copied map link in the desktop's browser
 
 
 def _map_type(text):
@@ -92,6 +93,9 @@ def build_parser():
     parser.add_argument("--headless", action="store_true",
                         help="no window even when a display is there; the result is "
                              "printed and the message answered")
+    parser.add_argument("--open", action="store_true",
+                        help="after a run that copied a map link, open it in the desktop's "
+                             "browser (xdg-open)")
     parser.add_argument("--timeout", metavar="SECONDS", type=_seconds,
                         help="stop Gondrel when it has no position after this long")
     return parser
@@ -109,4 +113,5 @@ def parse(argv):
                    if getattr(given, name) is not None), None)
     return Request(source=source, device=given.device, gpsd=given.gpsd,
                    replay=given.replay, shortcut=given.shortcut, settings=settings,
-                   headless=given.headless, timeout=given.timeout)
+                   headless=given.headless, timeout=given.timeout,
+                   open=given.open)
