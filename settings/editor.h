@@ -66,7 +66,8 @@ INT_PTR CALLBACK ShortcutNameDialogProc(HWND window, UINT message, WPARAM wParam
 
 // Writing a file whole or not at all (safe_write_win32.cpp): the pieces go to a new file
 // beside `path`, which then replaces `path` in one step. False, with `path` as it was and
-// no new file left behind, when the new file cannot be made, written or moved.
+// no new file left behind, when `path` is read-only or cannot be opened for writing, or
+// when the new file cannot be made, written to the disk whole, or moved.
 enum class FileMode { Text, Binary };
 bool WriteFileWhole(const wchar_t* path, const std::vector<std::wstring>& pieces, FileMode mode);
 
