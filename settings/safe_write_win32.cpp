@@ -6,7 +6,7 @@
 #include <io.h>
 #include <string>
 
-#include "locator/sibling_path.h"
+#include "common/sibling_path.h"
 #include "settings/editor.h"
 #include "settings/write_piece.h"
 
@@ -55,12 +55,8 @@ bool WriteFileWhole(const wchar_t* path, const std::vector<std::wstring>& pieces
     if (!MayReplace(path)) {
         return false;
     }
-    std::wstring folder = SiblingPath(path, L"");
-    if (folder.empty()) {
-        folder = L".";  // a bare file name lives in the current folder
-    }
     wchar_t newFile[MAX_PATH] = L"";
-    if (GetTempFileNameW(folder.c_str(), kNewFilePrefix, 0, newFile) == 0) {
+    if (GetTempFileNameW(FolderOf(path).c_str(), kNewFilePrefix, 0, newFile) == 0) {
         return false;
     }
     std::FILE* file = _wfopen(newFile, mode == FileMode::Text ? L"wt" : L"wb");
