@@ -28,8 +28,7 @@ python3 "$here/demo_run.py" "$source" || status=$?
 
 # Leave the prefix as the tests expect it: headless, its server stopped.
 if [ "$driver" != null ]; then
-  WINEPREFIX="$prefix" WINEDEBUG=-all /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' \
-    /v Graphics /d null /f </dev/null >/dev/null 2>&1 || true
+  "$here/wine-prefix.sh" graphics "$prefix" null || true
 fi
 "$here/wine-prefix.sh" down "$prefix" >/dev/null
 exit $status

@@ -40,7 +40,6 @@ printf '%s\n' "settings editor ended with $status" \
   "  start one: $here/wine-run.sh $prefix $tree/tools/shortcut-launch.exe 'C:\\users\\$user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\NAME.lnk'"
 
 # Leave the prefix as the tests expect it: headless, its server stopped.
-WINEPREFIX="$prefix" WINEDEBUG=-all /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' \
-  /v Graphics /d null /f </dev/null >/dev/null 2>&1 || true
+"$here/wine-prefix.sh" graphics "$prefix" null || true
 "$here/wine-prefix.sh" down "$prefix" >/dev/null
 exit $status

@@ -1,5 +1,6 @@
 #!/bin/sh
 # wine-prefix.sh up PREFIX [null|x11]   create the prefix once, start its wineserver
+# wine-prefix.sh graphics PREFIX null|x11  set the graphics driver of a prefix that is up
 # wine-prefix.sh down PREFIX            stop its wineserver
 #
 # The server is started here, detached and with all three standard streams on /dev/null,
@@ -11,11 +12,13 @@ action=$1
 prefix=$2
 driver=${3:-null}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine.env"
 export WINEPREFIX="$prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-server=/usr/lib/wine/wineserver
-wine=/usr/lib/wine/wine64
+export WINEDEBUG="$wine_debug_quiet"
+export WINEDLLOVERRIDES="$wine_dll_overrides"
+server=$wine_server
+wine=$wine_loader
+graphics() { "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$1" /f </dev/null >/dev/null 2>&1; }
 
 case "$action" in
 up)
@@ -31,13 +34,16 @@ up)
     i=$((i + 1)); [ $i -lt 20 ] || { echo "wineserver for $prefix did not come up" >&2; exit 1; }
     sleep 0.5
   done
-  "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$driver" /f </dev/null >/dev/null 2>&1
+  graphics "$driver"
   echo "wine prefix $prefix ready ($driver graphics)"
+  ;;
+graphics)
+  graphics "$driver"
   ;;
 down)
   "$server" -k 2>/dev/null || true
   echo "wine prefix $prefix stopped"
   ;;
 *)
-  echo "usage: $0 up|down PREFIX [null|x11]" >&2; exit 2 ;;
+  echo "usage: $0 up|graphics|down PREFIX [null|x11]" >&2; exit 2 ;;
 esac

@@ -1,10 +1,12 @@
 #!/bin/sh
 # wine-run.sh PREFIX PROGRAM [ARGS...]: runs a Windows program in this build tree's Wine
 # prefix, with the graphics driver the prefix was brought up with (wine-prefix.sh up
-# PREFIX null|x11). The prefix's wineserver must already be up, or Wine's background
-# services would start with this program and inherit our pipes.
+# PREFIX null|x11) and the environment of wine.env (a WINEDEBUG of the caller wins). The
+# prefix's wineserver must already be up, or Wine's background services would start with
+# this program and inherit our pipes.
+. "$(dirname "$0")/wine.env"
 prefix=$1; shift
 export WINEPREFIX="$prefix"
-export WINEDEBUG="${WINEDEBUG:--all,err+module}"
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-exec /usr/lib/wine/wine64 "$@"
+export WINEDEBUG="${WINEDEBUG:-$wine_debug_programs}"
+export WINEDLLOVERRIDES="$wine_dll_overrides"
+exec "$wine_loader" "$@"

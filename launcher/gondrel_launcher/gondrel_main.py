@@ -93,7 +93,7 @@ def run(request):
         prefix_setup.prepare(wine, "x11" if display else "null", display,
                              chosen.com_number, target, say=say)
         extra = {"GONDREL_GPSD": gpsd_address.for_driver(*gpsd)}
-        env = winelib.environment(wine, extra, debug="-all,err+module")
+        env = winelib.environment(wine, extra, debug=winelib.PROGRAM_DEBUG)
         driver = windriver.Driver(wine, where.windriver, env)
         outcome = session.run(wine, driver, command, env, answer=not display,
                               timeout=request.timeout, say=None if display else say)

@@ -41,7 +41,7 @@ def run(given):
     wine = winelib.find(layout.prefix_path())
     prefix_setup.prepare(wine, "x11", display, say=say)
     env = winelib.environment(wine, {"GONDREL_PLATFORM": LAYOUTS[given.layout]},
-                              debug="-all,err+module")
+                              debug=winelib.PROGRAM_DEBUG)
     with tempfile.TemporaryFile() as log:
         status = subprocess.run([wine.loader, program], stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=log, env=env,

@@ -11,13 +11,17 @@ import subprocess
 import tempfile
 from dataclasses import dataclass
 
+from . import contract
 from .errors import WINE, LauncherError
 
-OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"  # no add-on installers, no menu files
+_SETTINGS = contract.wine_environment()  # tools/wine.env, shared with the shell scripts
+OVERRIDES = _SETTINGS["wine_dll_overrides"]
+QUIET_DEBUG = _SETTINGS["wine_debug_quiet"]
+PROGRAM_DEBUG = _SETTINGS["wine_debug_programs"]  # keeps the loader's missing-DLL message
 SERVER_LINGER_SECONDS = 60  # a second run soon after the first finds everything warm
-# Debian's own loader first; its /usr/bin/wine is a wrapper script around it.
-LOADERS = ("/usr/lib/wine/wine64", "wine64", "wine")
-SERVERS = ("/usr/lib/wine/wineserver", "wineserver")
+# Debian's own loader first, then whatever wine is on the PATH.
+LOADERS = (_SETTINGS["wine_loader"], "wine64", "wine")
+SERVERS = (_SETTINGS["wine_server"], "wineserver")
 _REG_VALUE = re.compile(r"^ {4}(.+?) {4}(REG_\w+) {4}(.*)$")
 
 
@@ -45,7 +49,7 @@ def find(prefix):
     return Wine(loader, server, prefix)
 
 
-def environment(wine, extra=None, debug="-all"):
+def environment(wine, extra=None, debug=QUIET_DEBUG):
     env = dict(os.environ, WINEPREFIX=wine.prefix, WINEDEBUG=debug,
                WINEDLLOVERRIDES=OVERRIDES)
     env.update(extra or {})
