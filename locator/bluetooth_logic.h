@@ -4,6 +4,8 @@
 // shell (bluetooth_win32.cpp) supplies the system calls; unit tests supply fakes.
 #include <cstdint>
 
+#include "platform/bttray/tray_names.h"
+
 // The tray window, or nullptr when none exists. Opaque here: the shell's window handle.
 using TrayWindow = void*;
 
@@ -21,13 +23,6 @@ struct RadioCalls {
     void (*showStatus)(unsigned id);
 };
 
-inline constexpr const wchar_t* kTrayWindowClass = L"WCE_BTTRAY";
-inline constexpr const wchar_t* kStackStatusMessage = L"WIDCOMM_WM_GETSTACKSTATUS";
-inline constexpr const wchar_t* kRadioOnMessage = L"WIDCOMM_WM_BTRADIO_ON";
-inline constexpr const wchar_t* kRadioOffMessage = L"WIDCOMM_WM_BTRADIO_OFF";
-
-// The tray window's answer to the status message when the radio is off.
-inline constexpr std::uint32_t kTrayRadioOff = 4;
 // The utility library's modes: off, and the one set to switch on (connectable).
 inline constexpr std::uint32_t kModePowerOff = 0;
 inline constexpr std::uint32_t kModeConnectable = 1;

@@ -16,7 +16,6 @@ constexpr DWORD kWaitStepMilliseconds = 500;
 // Another program may hold the clipboard open for a moment: about a second of retries.
 constexpr int kClipboardOpenTries = 20;
 constexpr DWORD kClipboardRetryMilliseconds = 50;
-constexpr wchar_t kSuccessCaption[] = L"Gondrel";
 
 void SetLamp(HBITMAP picture)
 {
@@ -109,7 +108,9 @@ bool ReportPosition(const PositionSample& sample)
                 std::size(runState.textBuffer));
     ShowStatus(0);
     if (copied) {
-        MessageBoxW(nullptr, runState.textBuffer, kSuccessCaption, MB_OK);
+        wchar_t caption[60] = {};
+        LoadStringW(runState.instance, IDS_SUCCESS_CAPTION, caption, std::size(caption));
+        MessageBoxW(nullptr, runState.textBuffer, caption, MB_OK);
     } else {
         MessageBoxW(nullptr, runState.textBuffer, runState.errorCaption, MB_OK | MB_ICONERROR);
     }

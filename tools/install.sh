@@ -2,6 +2,7 @@
 # install.sh WIN_TREE PREFIX: installs Gondrel for Linux desktop use (make install).
 #   PREFIX/lib/gondrel/           the Windows programs, the launcher's Python package
 #   PREFIX/lib/gondrel/helpers/   window driver, shortcut starter, replay tool
+#   PREFIX/lib/gondrel/contract/  the ids, texts and Wine settings the launcher shares with them
 #   PREFIX/bin/                   gondrel and gondrel-settings
 # An existing PREFIX/lib/gondrel/settings.ini (what gondrel-settings saved) stays. DESTDIR,
 # when set, is put in front of every path, for building packages.
@@ -30,6 +31,10 @@ install -m 0755 "$source/tools/nmea_replay.py" "$lib/helpers/"
 rm -rf "$lib/gondrel_launcher"
 mkdir -p "$lib/gondrel_launcher"
 install -m 0644 "$source"/launcher/gondrel_launcher/*.py "$lib/gondrel_launcher/"
+rm -rf "$lib/contract"
+mkdir -p "$lib/contract"
+install -m 0644 "$source"/resources/*.rc "$source"/resources/*_ids.h \
+  "$source/platform/bttray/tray_names.h" "$source/tools/wine.env" "$lib/contract/"
 install -m 0755 "$source/bin/gondrel" "$source/bin/gondrel-settings" "$prefix/bin/"
 echo "installed Gondrel in $lib; the commands gondrel and gondrel-settings in $prefix/bin"
 case ":$PATH:" in

@@ -9,9 +9,10 @@ import tempfile
 import time
 from dataclasses import dataclass
 
+from . import contract
 from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, WINE, LauncherError
 
-SUCCESS_CAPTION = "Gondrel"
+SUCCESS_CAPTION = contract.resources("gondrel").string("IDS_SUCCESS_CAPTION")
 MISSING_DLL_STATUS = 53  # the low byte of STATUS_DLL_NOT_FOUND
 _START_SECONDS = 60  # time for a cold prefix to show the status window
 _STOP_SECONDS = 20  # time Gondrel has to end after Stop

@@ -1,5 +1,5 @@
 """Checks of the three sources before Wine starts, so that the usual faults get a message
-that says what to do instead of Gondrel's "Failed to open COM port."."""
+that says what to do instead of Gondrel's own box about a COM port that did not open."""
 import grp
 import os
 import socket

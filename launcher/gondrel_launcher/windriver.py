@@ -3,10 +3,11 @@ box, read the clipboard, answer the box and press Stop. windriver.exe prints rec
 tab-separated fields, with tabs, line breaks and backslashes escaped."""
 from dataclasses import dataclass
 
+from . import contract
 from . import wine as winelib
 
-STOP_BUTTON = 1013
-STATUS_LINE = 1014
+STOP_BUTTON = contract.resources("gondrel").id("IDC_STOP")
+STATUS_LINE = contract.resources("gondrel").id("IDC_STATUS_LINE")
 _ESCAPES = {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}
 
 

@@ -1,12 +1,11 @@
 #include "bttray_script.h"
 
+#include "tray_names.h"
+
 #include <cwchar>
 #include <string_view>
 
 namespace {
-
-constexpr std::uint32_t kAnswerOff = 4;
-constexpr std::uint32_t kAnswerOn = 1;
 
 // A whole decimal number that fits 32 bits.
 bool ReadNumber(std::wstring_view text, std::uint32_t& number)
@@ -93,7 +92,7 @@ bool ReadTrayScript(int argc, const wchar_t* const* argv, TrayScript& script, st
 std::uint32_t AnswerStatus(TrayScript& script)
 {
     if (script.statusAnswers.empty()) {
-        return script.radioOn ? kAnswerOn : kAnswerOff;
+        return script.radioOn ? kTrayRadioOn : kTrayRadioOff;
     }
     const std::size_t last = script.statusAnswers.size() - 1;
     const std::size_t at = script.statusQueries < last ? script.statusQueries : last;

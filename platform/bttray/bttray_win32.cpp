@@ -1,6 +1,6 @@
 // bttray.exe: the Bluetooth tray window of the WIDCOMM stack, played from its command line
-// (see bttray_script.h). A hidden top-level window of class "WCE_BTTRAY" that answers
-// the stack's registered messages and notes each one in its log, written through at once
+// (see bttray_script.h). A hidden top-level window of the stack's tray class that answers
+// its registered messages (tray_names.h) and notes each one in its log, written through at once
 // so that a test can read it while the tray is still up. Ends on WM_CLOSE.
 #include <windows.h>
 #include <shellapi.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bttray_script.h"
+#include "tray_names.h"
 
 namespace {
 
@@ -20,19 +21,19 @@ UINT statusMessage = 0;
 UINT radioOnMessage = 0;
 UINT radioOffMessage = 0;
 
-void Note(const char* name, std::uint32_t answer)
+void Note(const wchar_t* name, std::uint32_t answer)
 {
     if (logFile == INVALID_HANDLE_VALUE) {
         return;
     }
     char line[64];
     const int length =
-        std::snprintf(line, sizeof line, "%s %lu\n", name, static_cast<unsigned long>(answer));
+        std::snprintf(line, sizeof line, "%ls %lu\n", name, static_cast<unsigned long>(answer));
     DWORD written = 0;
     WriteFile(logFile, line, static_cast<DWORD>(length), &written, nullptr);
 }
 
-LRESULT Answer(const char* name, std::uint32_t answer)
+LRESULT Answer(const wchar_t* name, std::uint32_t answer)
 {
     Note(name, answer);
     return static_cast<LRESULT>(answer);
@@ -41,15 +42,15 @@ LRESULT Answer(const char* name, std::uint32_t answer)
 LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == statusMessage) {
-        return Answer("WIDCOMM_WM_GETSTACKSTATUS", AnswerStatus(script));
+        return Answer(kStackStatusMessage, AnswerStatus(script));
     }
     if (message == radioOnMessage) {
         // The caller waits in SendMessageW meanwhile, showing its status text.
         Sleep(script.onDelayMs);
-        return Answer("WIDCOMM_WM_BTRADIO_ON", AnswerSwitch(script, true));
+        return Answer(kRadioOnMessage, AnswerSwitch(script, true));
     }
     if (message == radioOffMessage) {
-        return Answer("WIDCOMM_WM_BTRADIO_OFF", AnswerSwitch(script, false));
+        return Answer(kRadioOffMessage, AnswerSwitch(script, false));
     }
     switch (message) {
     case WM_TIMER:
@@ -102,19 +103,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
             return kFailed;
         }
     }
-    statusMessage = RegisterWindowMessageW(L"WIDCOMM_WM_GETSTACKSTATUS");
-    radioOnMessage = RegisterWindowMessageW(L"WIDCOMM_WM_BTRADIO_ON");
-    radioOffMessage = RegisterWindowMessageW(L"WIDCOMM_WM_BTRADIO_OFF");
+    statusMessage = RegisterWindowMessageW(kStackStatusMessage);
+    radioOnMessage = RegisterWindowMessageW(kRadioOnMessage);
+    radioOffMessage = RegisterWindowMessageW(kRadioOffMessage);
 
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = TrayWindowProc;
     windowClass.hInstance = instance;
-    windowClass.lpszClassName = L"WCE_BTTRAY";
+    windowClass.lpszClassName = kTrayWindowClass;
     if (RegisterClassW(&windowClass) == 0) {
         return kFailed;
     }
     // Top-level and never shown, like the tray's own window.
-    HWND window = CreateWindowExW(0, L"WCE_BTTRAY", L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
+    HWND window = CreateWindowExW(0, kTrayWindowClass, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
                                   nullptr, instance, nullptr);
     if (window == nullptr) {
         return kFailed;

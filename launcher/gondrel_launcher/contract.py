@@ -1,0 +1,207 @@
+"""What Gondrel's programs and the Python that drives them must agree on, read from the one
+place each is written: control and string ids from resources/*_ids.h, texts from the string
+tables and dialog templates of resources/*.rc, the tray window's names from
+platform/bttray/tray_names.h, and the Wine environment from tools/wine.env. So renumbering a
+control or rewording a text changes no Python.
+
+make install copies those files into contract/ beside this package; in a source tree they
+are read where they are."""
+import functools
+import os
+import re
+import shlex
+
+_BASE = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+_INSTALLED = os.path.join(_BASE, "contract")
+_TREE = os.path.dirname(_BASE)  # launcher/.. in a source tree
+
+
+class ContractError(Exception):
+    """A contract file is missing or says something this reader cannot follow."""
+
+
+def path(name, folder):
+    """The contract file `name`: beside the package when installed, else in the source tree's
+    `folder` (resources, tools, ...)."""
+    if os.path.isdir(_INSTALLED):
+        return os.path.join(_INSTALLED, name)
+    return os.path.join(_TREE, folder, name)
+
+
+def _read(file_path):
+    try:
+        with open(file_path, encoding="utf-8") as f:
+            return f.read()
+    except OSError as error:
+        raise ContractError(f"cannot read {file_path}: {error.strerror}") from None
+
+
+# Tokens of a resource script or header: string literals (a quote inside is written ""),
+# names, numbers and single punctuation; comments and preprocessor lines are skipped apart.
+_TOKEN = re.compile(r'"(?:[^"\n]|"")*"|[A-Za-z_]\w*|0[xX][0-9a-fA-F]+|\d+|\S')
+_COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/|("(?:[^"\n]|"")*")', re.S)
+_DEFINE = re.compile(r"^\s*#\s*define\s+(\w+)\s+(.+?)\s*$", re.M)
+_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+_ESCAPES = {"n": "\n", "t": "\t", "\\": "\\", "r": "\r", "0": "\0"}
+
+
+def _uncomment(text):
+    return _COMMENT.sub(lambda m: m.group(1) or " ", text)
+
+
+def _literal(token):
+    body = token[1:-1].replace('""', '"')
+    return re.sub(r"\\(.)", lambda m: _ESCAPES.get(m.group(1), m.group(1)), body)
+
+
+class Resources:
+    """The ids and texts of one resource script, with the defines of the headers it includes
+    from its own folder (windows.h and the like are no contract)."""
+
+    def __init__(self, script):
+        self.script = script
+        self.defines = {}
+        text = _uncomment(_read(self.script))
+        for header in _INCLUDE.findall(text):
+            header_path = os.path.join(os.path.dirname(self.script), header)
+            if os.path.isfile(header_path):
+                for name, value in _DEFINE.findall(_uncomment(_read(header_path))):
+                    self.defines[name] = _TOKEN.findall(value)
+        lines = [line for line in text.splitlines() if not line.lstrip().startswith("#")]
+        self._strings = {}
+        self._dialogs = {}
+        self._parse(lines)
+
+    def _value(self, tokens, what):
+        """A number, or a text made of literals and of names defined as texts."""
+        if len(tokens) == 1 and tokens[0][0].isdigit():
+            return int(tokens[0], 0)
+        if len(tokens) == 1 and tokens[0] in self.defines:
+            return self._value(self.defines[tokens[0]], what)
+        parts = []
+        for token in tokens:
+            value = _literal(token) if token.startswith('"') else (
+                self._value(self.defines[token], what) if token in self.defines else None)
+            if not isinstance(value, str):
+                raise ContractError(f"{self.script}: {what}: cannot read {' '.join(tokens)}")
+            parts.append(value)
+        return "".join(parts)
+
+    def id(self, name):
+        """The number of resource id `name` (IDC_STOP, IDS_CONNECTING, ...)."""
+        if name not in self.defines:
+            raise ContractError(f"{self.script}: no id {name}")
+        value = self._value(self.defines[name], name)
+        if not isinstance(value, int):
+            raise ContractError(f"{self.script}: {name} is no number")
+        return value
+
+    def string(self, name):
+        """The string table's text of `name` (IDS_...)."""
+        number = self.id(name)
+        if number not in self._strings:
+            raise ContractError(f"{self.script}: {name} is not in the string table")
+        return self._strings[number]
+
+    def caption(self, dialog):
+        """The CAPTION of dialog template `dialog` (IDD_...)."""
+        return self._dialog(dialog)["caption"]
+
+    def control_text(self, dialog, control):
+        """The text a control of dialog template `dialog` is created with."""
+        controls = self._dialog(dialog)["controls"]
+        number = self.id(control)
+        if number not in controls:
+            raise ContractError(f"{self.script}: {dialog} has no control {control}")
+        return controls[number]
+
+    def _dialog(self, name):
+        number = self.id(name)
+        if number not in self._dialogs:
+            raise ContractError(f"{self.script}: no dialog {name}")
+        return self._dialogs[number]
+
+    def _parse(self, lines):
+        block, depth, dialog = None, 0, None
+        for line in lines:
+            tokens = _TOKEN.findall(line)
+            if not tokens:
+                continue
+            head = tokens[0]
+            if head in ("BEGIN", "{"):
+                depth += 1
+                continue
+            if head in ("END", "}"):
+                depth -= 1
+                if depth == 0:
+                    block = None
+                continue
+            if depth == 0:
+                if head == "STRINGTABLE":
+                    block = "strings"
+                elif len(tokens) > 1 and tokens[1] in ("DIALOG", "DIALOGEX"):
+                    block = "dialog"
+                    dialog = {"caption": None, "controls": {}}
+                    self._dialogs[self._number(head)] = dialog
+                elif block == "dialog" and head == "CAPTION":
+                    dialog["caption"] = self._value(tokens[1:], "CAPTION")
+                elif block != "dialog":
+                    block = None
+            elif block == "strings":
+                rest = tokens[2:] if len(tokens) > 1 and tokens[1] == "," else tokens[1:]
+                self._strings[self._number(head)] = self._value(rest, head)
+            elif block == "dialog" and depth == 1:
+                self._control(dialog, tokens)
+
+    def _control(self, dialog, tokens):
+        """CONTROL text, id, ... and LTEXT/PUSHBUTTON/... text, id, ...; controls without a
+        text (EDITTEXT id, ...) name no text here."""
+        fields, current = [], []
+        for token in tokens[1:]:
+            if token == ",":
+                fields.append(current)
+                current = []
+            else:
+                current.append(token)
+        fields.append(current)
+        texts = fields[0] and all(t.startswith('"') or t in self.defines for t in fields[0])
+        if len(fields) >= 2 and texts and len(fields[1]) == 1:
+            text = self._value(fields[0], tokens[0])
+            if isinstance(text, str):  # not a picture's id
+                dialog["controls"][self._number(fields[1][0])] = text
+
+    def _number(self, token):
+        return int(token, 0) if token[0].isdigit() else self.id(token)
+
+
+@functools.cache
+def resources(program):
+    """The cached Resources of "gondrel" or "settings": gondrel.rc with gondrel_ids.h, ..."""
+    return Resources(path(program + ".rc", "resources"))
+
+
+def tray_names():
+    """The tray window's class and registered message names, and its answers, as written in
+    the header both the tray stand-in and Gondrel include: {"kTrayWindowClass": "WCE_BTTRAY",
+    "kTrayRadioOff": 4, ...}."""
+    header = path("tray_names.h", os.path.join("platform", "bttray"))
+    found = re.findall(r'constexpr\s[^=;]*?\b(k\w+)(?:\[\])?\s*=\s*(L?"[^"]*"|\d+)\s*;',
+                       _uncomment(_read(header)))
+    return {name: value.lstrip("L")[1:-1] if value.endswith('"') else int(value)
+            for name, value in found}
+
+
+@functools.cache
+def wine_environment():
+    """The settings of tools/wine.env: {"wine_dll_overrides": ..., "wine_loader": ...}."""
+    env_path = path("wine.env", "tools")
+    settings = {}
+    for number, line in enumerate(_read(env_path).splitlines(), 1):
+        words = shlex.split(line, comments=True)
+        if not words:
+            continue
+        name, equals, value = words[0].partition("=")
+        if len(words) != 1 or not equals:
+            raise ContractError(f"{env_path}:{number}: not NAME=VALUE")
+        settings[name] = value
+    return settings
