@@ -7,7 +7,7 @@ SOURCE   ?= serial
 CMAKE_ARGS ?=
 CTEST    := ctest --output-on-failure --timeout 300 -j $(JOBS)
 
-.PHONY: all deps configure native win test test-native test-win demo settings fuzz bench clean install screenshots
+.PHONY: all deps configure native win test test-native test-win demo settings fuzz bench clean install screenshots map map-demo bench-map
 
 all: deps native win
 
@@ -47,6 +47,18 @@ test-win: win
 LINK ?=
 demo: deps win
 	GONDREL_DEMO_LINK=$(LINK) tools/demo.sh $(WIN) $(SOURCE)
+
+# The map page on 127.0.0.1:$(MAP_PORT) (a free port when it is taken) until Ctrl-C; its
+# servers' files in $(BUILD)/map.
+MAP_PORT ?= 8080
+map: deps
+	python3 web/server/serve.py $(BUILD)/map --port $(MAP_PORT)
+
+# The whole way: Gondrel built for the local page, the page served, the demo's map link
+# opened in the browser when there is a display.
+map-demo: deps
+	$(MAKE) win CMAKE_ARGS=-DGONDREL_MAP_HOST=127.0.0.1:$(MAP_PORT)
+	tools/map-demo.sh $(WIN) $(MAP_PORT) $(SOURCE)
 
 settings: deps win
 	tools/run-settings.sh $(WIN)
