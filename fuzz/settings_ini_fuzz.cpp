@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (readers.editor.mapTypeIndex < -1 || readers.editor.mapTypeIndex > 3) {
         __builtin_trap();
     }
-    if (CheckPortForSettingsFile(readers.editor.gpsPort) == PortProblem::None &&
+    if (CheckPort(readers.editor.gpsPort, PortUse::SettingsFile) == PortProblem::None &&
         SettingsFilePieces(readers.editor, comments).size() != 30) {
         __builtin_trap();
     }

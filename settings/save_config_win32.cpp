@@ -19,9 +19,10 @@ void SaveConfiguration()
 {
     HWND window = editorState.editorWindow;
     const EditorValues values = ReadControls(window, kSettingsPortCapacity);
-    // A port line that readers skip would shift every later setting by one line.
-    if (CheckPortForSettingsFile(values.gpsPort) != PortProblem::None) {
-        ShowWarning(window, IDS_PORT_EMPTY_OR_COMMENT);
+    // A port line that readers skip or split would shift every later setting.
+    if (const PortProblem problem = CheckPort(values.gpsPort, PortUse::SettingsFile);
+        problem != PortProblem::None) {
+        ShowWarning(window, PortProblemText(problem));
         return;
     }
     std::array<std::wstring, 6> comments;

@@ -7,6 +7,7 @@
 
 #include "common/setting_lines.h"
 #include "common/sibling_path.h"
+#include "resources/settings_ids.h"
 
 namespace {
 
@@ -61,9 +62,11 @@ bool IsReservedDeviceName(std::wstring_view name)
            upper[3] >= L'1' && upper[3] <= L'9';
 }
 
+bool IsControlCharacter(wchar_t c) { return c < 0x20 || c == 0x7F; }
+
 bool IsForbiddenInFileName(wchar_t c)
 {
-    return c < 0x20 || c == 0x7F ||
+    return IsControlCharacter(c) ||
            std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos;
 }
 
@@ -156,22 +159,41 @@ std::vector<std::wstring> ShortcutFilePieces(std::wstring_view targetPath,
     return pieces;
 }
 
-PortProblem CheckPortForSettingsFile(std::wstring_view gpsPort)
+PortProblem CheckPort(std::wstring_view gpsPort, PortUse use)
 {
-    // A port line that readers would skip, or one that a line break would split, would
-    // shift every later value by one setting line.
-    if (gpsPort.empty() || gpsPort.front() == L'#' ||
-        gpsPort.find_first_of(L"\r\n") != std::wstring_view::npos) {
-        return PortProblem::EmptyOrComment;
+    if (std::ranges::any_of(gpsPort, IsControlCharacter)) {
+        return PortProblem::ControlCharacter;
     }
-    return PortProblem::None;
+    if (use == PortUse::Shortcut) {
+        return gpsPort.find(L' ') != std::wstring_view::npos ? PortProblem::ContainsSpace
+                                                             : PortProblem::None;
+    }
+    if (gpsPort.empty()) {
+        return PortProblem::Empty;
+    }
+    if (gpsPort.find_first_not_of(L' ') == std::wstring_view::npos) {
+        return PortProblem::OnlySpaces;  // readers trim it to an empty port
+    }
+    return gpsPort.front() == L'#' ? PortProblem::Comment : PortProblem::None;
 }
 
-PortProblem CheckPortForShortcut(std::wstring_view gpsPort)
+unsigned PortProblemText(PortProblem problem)
 {
-    // A space would end the first launch argument and shift the rest by one.
-    return gpsPort.find(L' ') != std::wstring_view::npos ? PortProblem::ContainsSpace
-                                                         : PortProblem::None;
+    switch (problem) {
+    case PortProblem::ControlCharacter:
+        return IDS_PORT_CONTROL_CHARACTER;
+    case PortProblem::Empty:
+        return IDS_PORT_EMPTY;
+    case PortProblem::OnlySpaces:
+        return IDS_PORT_ONLY_SPACES;
+    case PortProblem::Comment:
+        return IDS_PORT_COMMENT;
+    case PortProblem::ContainsSpace:
+        return IDS_PORT_WITH_SPACE;
+    case PortProblem::None:
+        break;
+    }
+    return 0;
 }
 
 bool IsValidShortcutName(std::wstring_view name, std::wstring_view programsFolder,

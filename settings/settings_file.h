@@ -50,12 +50,18 @@ std::wstring ShortcutTargetPath(std::wstring_view modulePath);
 std::vector<std::wstring> ShortcutFilePieces(std::wstring_view targetPath,
                                              const EditorValues& values);
 
-// Why a GPS port cannot be saved, or None: empty, beginning with '#' or holding a line
-// break (the line would be skipped or split at the next load), or, for a shortcut,
-// containing a space (it would end the first launch argument).
-enum class PortProblem { None, EmptyOrComment, ContainsSpace };
-PortProblem CheckPortForSettingsFile(std::wstring_view gpsPort);
-PortProblem CheckPortForShortcut(std::wstring_view gpsPort);
+// Why a GPS port cannot be saved, or None. One check serves both saves: a control
+// character (below U+0020, or U+007F) would split the port's line in "settings.ini" or
+// break the shortcut's command line. "settings.ini" also takes no port that its readers
+// would skip or read as empty (empty, only spaces, '#' first), since every later value
+// would then move up one setting line; a shortcut takes no space, which would end the
+// first launch argument, but an empty port is fine there.
+enum class PortProblem { None, ControlCharacter, Empty, OnlySpaces, Comment, ContainsSpace };
+enum class PortUse { SettingsFile, Shortcut };
+PortProblem CheckPort(std::wstring_view gpsPort, PortUse use);
+
+// The editor's string that names the problem to the user; 0 for None.
+unsigned PortProblemText(PortProblem problem);
 
 // A shortcut name that stays a plain file name inside the programs folder: not empty, no
 // \ / : * ? " < > | or control characters, not "." or "..", not a reserved device name

@@ -9,10 +9,12 @@ void CreateShortcut()
 {
     HWND window = editorState.editorWindow;
     editorState.shortcutPath[0] = L'\0';
-    // Refused before the user names it: a space would end the first launch argument.
+    // Refused before the user names it: a space or a control character would break the
+    // launch arguments.
     const EditorValues values = ReadControls(window, kShortcutPortCapacity);
-    if (CheckPortForShortcut(values.gpsPort) != PortProblem::None) {
-        ShowWarning(window, IDS_PORT_WITH_SPACE);
+    if (const PortProblem problem = CheckPort(values.gpsPort, PortUse::Shortcut);
+        problem != PortProblem::None) {
+        ShowWarning(window, PortProblemText(problem));
         return;
     }
     RunDialog(IDD_SHORTCUT_NAME, window, ShortcutNameDialogProc);

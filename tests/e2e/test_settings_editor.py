@@ -202,14 +202,25 @@ class MainConfigTests(se.EditorTestCase):
             f.write(old)
         shortcuts = sorted(os.listdir(se.programs_folder()))
         editor = self.editor()
+        main, shortcut = se.MAIN_CONFIG_ITEM, se.SHORTCUT_ITEM
         cases = [
-            ("empty port", "", se.MAIN_CONFIG_ITEM, se.PORT_EMPTY_OR_COMMENT),
-            ("port that reads as a comment", "#COM1:", se.MAIN_CONFIG_ITEM, se.PORT_EMPTY_OR_COMMENT),
-            ("shortcut port with a space", "COM 1:", se.SHORTCUT_ITEM, se.PORT_WITH_SPACE),
+            ("empty port", "", main, se.PORT_EMPTY),
+            ("only spaces: read back as empty", "   ", main, se.PORT_ONLY_SPACES),
+            ("port that reads as a comment", "#COM1:", main, se.PORT_COMMENT),
+            ("line break", "COM1:\r\nx", main, se.PORT_CONTROL_CHARACTER),
+            ("tab", "COM\t1:", main, se.PORT_CONTROL_CHARACTER),
+            ("delete character", "COM1:\x7f", main, se.PORT_CONTROL_CHARACTER),
+            ("shortcut port with a space", "COM 1:", shortcut, se.PORT_WITH_SPACE),
+            ("shortcut port with a line break", "COM1:\n", shortcut, se.PORT_CONTROL_CHARACTER),
+            ("shortcut port with a carriage return", "COM1:\r0", shortcut,
+             se.PORT_CONTROL_CHARACTER),
+            ("shortcut port with another control character", "\x1bCOM1:", shortcut,
+             se.PORT_CONTROL_CHARACTER),
         ]
         for legend, port, item, warning in cases:
             with self.subTest(legend):
                 wd.set_text(editor.hwnd, PORT, port)
+                self.assertEqual(port, wd.text(editor.hwnd, PORT), "the box holds the port")
                 editor.choose_save(item)
                 box = self.expect_box(se.ERROR_CAPTION, warning)
                 self.assertEqual([editor.hwnd], [w.hwnd for w in editor.dialogs()], "no name dialog")

@@ -150,7 +150,7 @@ TEST(SettingsFilePieces, ReadBackByBothPrograms)
          Values(L"COM5:", 2, false, false, false, true),
          {L"COM5:", L"h", false, false, false, true}},
         // An empty port line is skipped, so every later value moves up one setting line:
-        // this is why CheckPortForSettingsFile refuses an empty port.
+        // this is why CheckPort refuses an empty port for "settings.ini".
         {"empty port shifts",
          Values(L"", 1, true, false, false, true),
          Values(L"s", 0, false, false, true, false),
@@ -248,23 +248,34 @@ TEST(ShortcutFilePieces, ArgumentsReadBackByGondrel)
 
 TEST(PortChecks, WhatEachFileCannotCarry)
 {
+    using enum PortProblem;
     const struct {
         const char* legend;
-        const wchar_t* port;
+        std::wstring port;
         PortProblem settingsFile;
         PortProblem shortcut;
     } cases[] = {
-        {"plain port", L"COM1:", PortProblem::None, PortProblem::None},
-        {"empty", L"", PortProblem::EmptyOrComment, PortProblem::None},
-        {"comment", L"#COM1:", PortProblem::EmptyOrComment, PortProblem::None},
-        {"space before #", L" #", PortProblem::None, PortProblem::ContainsSpace},
-        {"inner space", L"COM 1:", PortProblem::None, PortProblem::ContainsSpace},
-        {"line break splits the line", L"COM1:\nx", PortProblem::EmptyOrComment, PortProblem::None},
-        {"carriage return first", L"\rCOM1:", PortProblem::EmptyOrComment, PortProblem::None},
+        {"plain port", L"COM1:", None, None},
+        {"empty", L"", Empty, None},
+        {"only spaces: read back as empty", L"   ", OnlySpaces, ContainsSpace},
+        {"comment", L"#COM1:", Comment, None},
+        {"space before #", L" #", None, ContainsSpace},
+        {"inner space", L"COM 1:", None, ContainsSpace},
+        {"trailing spaces are trimmed by readers", L"COM1:  ", None, ContainsSpace},
+        {"line break splits the line", L"COM1:\nx", ControlCharacter, ControlCharacter},
+        {"carriage return first", L"\rCOM1:", ControlCharacter, ControlCharacter},
+        {"tab", L"COM\t1:", ControlCharacter, ControlCharacter},
+        {"lowest control character", std::wstring(L"COM1:") + L'\0', ControlCharacter,
+         ControlCharacter},
+        {"unit separator", L"COM1:\x1F", ControlCharacter, ControlCharacter},
+        {"delete", L"COM1:\x7F", ControlCharacter, ControlCharacter},
+        {"control character before #", L"\x01#", ControlCharacter, ControlCharacter},
+        {"line break only: not taken for blank", L"\n", ControlCharacter, ControlCharacter},
+        {"printable neighbours of the controls", L"! ~\x80", None, ContainsSpace},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CheckPortForSettingsFile(c.port), c.settingsFile) << c.legend;
-        EXPECT_EQ(CheckPortForShortcut(c.port), c.shortcut) << c.legend;
+        EXPECT_EQ(CheckPort(c.port, PortUse::SettingsFile), c.settingsFile) << c.legend;
+        EXPECT_EQ(CheckPort(c.port, PortUse::Shortcut), c.shortcut) << c.legend;
     }
 }
 
