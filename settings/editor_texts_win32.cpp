@@ -23,6 +23,11 @@ void ShowWarning(HWND owner, UINT id)
     MessageBoxW(owner, LoadEditorText(id), editorState.errorCaption, MB_OK | MB_ICONWARNING);
 }
 
+void ShowFailure(HWND owner, UINT id)
+{
+    MessageBoxW(owner, LoadEditorText(id), editorState.errorCaption, MB_OK);
+}
+
 void ShowConfirmation(UINT id)
 {
     MessageBoxW(editorState.editorWindow, LoadEditorText(id), kConfirmationCaption, MB_OK);

@@ -45,7 +45,7 @@ BOOL SetUpNameDialog(HWND dialog)
         return FALSE;
     }
     if (!CreateSoftKeys(dialog, IDR_SHORTCUT_NAME_MENUBAR)) {
-        ShowWarning(dialog, IDS_MENUBAR_FAILED);
+        ShowFailure(dialog, IDS_MENUBAR_FAILED);
         EndWithoutPath(dialog);
         return FALSE;
     }

@@ -46,6 +46,7 @@ PORT_COMMENT = "The GPS port must not begin with #."
 PORT_CONTROL_CHARACTER = "The GPS port must not contain control characters."
 PORT_WITH_SPACE = "A shortcut cannot take a GPS port with a space."
 NO_PROGRAMS_FOLDER = "The Start menu folder could not be found."
+MENUBAR_FAILED = "Menubar failed"
 
 
 def programs_folder():

@@ -5,6 +5,7 @@ Back key and the single running copy."""
 import os
 import shutil
 import statistics
+import struct
 
 import gondrel_e2e as e2e
 from gondrel_e2e import wd
@@ -365,6 +366,33 @@ class ShortcutTests(se.EditorTestCase):
         editor.press("END", dialog)
         editor.press("BACK", dialog)
         wd.wait_text(dialog, NAME, "ab")
+
+    def test_failed_menu_bar_of_the_name_dialog_says_so_without_an_icon(self):
+        # A copy of the editor whose name-dialog menu bar resource claims a third soft key
+        # that it does not hold, so that creating the bar fails.
+        folder = self.install_copy()
+        program = os.path.join(folder, "settings.exe")
+        words = [116, 2, 65534, 108, 4, 16, 40014, 0, 65535, 65534, 104, 4, 16, 40013, 0, 65535]
+        bar = struct.pack("<16H", *words)
+        data = se.read_bytes(program)
+        self.assertEqual(1, data.count(bar), "the name dialog's menu bar resource")
+        with open(program, "wb") as f:
+            f.write(data.replace(bar, struct.pack("<16H", words[0], 3, *words[2:])))
+        shortcuts = sorted(os.listdir(se.programs_folder()))
+        editor = self.editor(folder=folder)
+        editor.choose_save(se.SHORTCUT_ITEM)
+        box = self.expect_box(se.ERROR_CAPTION, se.MENUBAR_FAILED)
+        self.assertEqual(0, wd.message_box_icon(box), "an OK button only")
+        wd.answer(box)
+        e2e.wait_until(lambda: [w.hwnd for w in editor.dialogs()] == [editor.hwnd],
+                       what="the name dialog to close")
+        self.assertEqual(shortcuts, sorted(os.listdir(se.programs_folder())))
+        # The editor goes on, and its warnings keep their icon.
+        wd.set_text(editor.hwnd, PORT, "COM 1:")
+        editor.choose_save(se.SHORTCUT_ITEM)
+        box = self.expect_box(se.ERROR_CAPTION, se.PORT_WITH_SPACE)
+        self.assertNotEqual(0, wd.message_box_icon(box), "the warning icon")
+        wd.answer(box)
 
     def test_shortcut_failures_write_nothing_and_say_so(self):
         editor = self.editor()

@@ -181,6 +181,14 @@ def wait_message_box(title=None, timeout=20):
     return MessageBox(hwnd, unescape(caption), unescape(body))
 
 
+MESSAGE_BOX_ICON = 1088  # the static of a message box that shows its icon (its text is 0xFFFF)
+
+
+def message_box_icon(box):
+    """The icon a message box shows, as a handle number; 0 for a box without an icon."""
+    return image(box.hwnd, MESSAGE_BOX_ICON, icon=True)
+
+
 def answer(box, button="OK"):
     """Presses a message box's button (OK, YES, NO, CANCEL... or an id)."""
     drive("answer", box.hwnd if isinstance(box, MessageBox) else box, button)
