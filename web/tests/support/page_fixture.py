@@ -4,6 +4,7 @@ Chromium. Every file goes under one scratch folder (in the build tree)."""
 import json
 import math
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -76,6 +77,9 @@ class MapPage:
             self.server.stop()
         if self.tiles is not None:
             self.tiles.__exit__()
+        # The browser profile alone is megabytes; GONDREL_MAP_KEEP=1 keeps it all, logs too.
+        if not os.environ.get("GONDREL_MAP_KEEP"):
+            shutil.rmtree(self.folder, ignore_errors=True)
 
     def url(self, query):
         return self.server.url(PAGE + "?" + query)
