@@ -69,6 +69,10 @@ fuzz: deps native
 bench: deps native
 	tools/run-benchmarks.sh $(NATIVE)
 
+# The map page's weights, marker time and requests per second (bench/README.md).
+bench-map: deps
+	GONDREL_MAP_SCRATCH=$(CURDIR)/$(BUILD)/map-bench /usr/bin/python3 bench/map_page.py
+
 clean:
 	rm -rf $(BUILD)
 

@@ -82,14 +82,16 @@ def _accepts(port):
 
 
 class MapServer:
-    def __init__(self, state_dir, port=0, tiles=None, children=4, workers=1):
-        """port 0 picks a free one; tiles names a tile configuration override (INI)."""
+    def __init__(self, state_dir, port=0, tiles=None, children=4, workers=1, cache=True):
+        """port 0 picks a free one; tiles names a tile configuration override (INI); without
+        cache, nginx hands every request of the page to PHP."""
         self.state = os.path.abspath(state_dir)
         self.requested_port = port
         self.port = None
         self.tiles = os.path.abspath(tiles) if tiles else ""
         self.children = children
         self.workers = workers
+        self.cache = cache
         self.fpm = None
         self.nginx = None
         self._socket_dir = None
@@ -124,7 +126,8 @@ class MapServer:
             os.unlink(self.socket)
         root = os.geteuid() == 0
         values = {"STATE": self.state, "WEB": WEB, "SOCKET": self.socket,
-                  "CHILDREN": self.children, "WORKERS": self.workers, "TILES": self.tiles}
+                  "CHILDREN": self.children, "WORKERS": self.workers, "TILES": self.tiles,
+                  "NOCACHE": "" if self.cache else "1"}
         fpm_conf = os.path.join(self.state, "php-fpm.conf")
         with open(fpm_conf, "w", encoding="utf-8") as out:
             out.write(_fill("php-fpm-local.conf.in", values))

@@ -187,6 +187,13 @@ class MapPageTests(unittest.TestCase):
         again, cached, empty = fetch(self.page.url("lat=55.755800&lon=37.617600"),
                                      {"If-None-Match": headers["ETag"]})
         self.assertEqual((304, ""), (again, empty))
+        # nginx keeps pages: a HEAD answered first must not leave an empty page for GETs.
+        import urllib.request
+        head_first = self.page.url("lat=12.5&lon=13.5")
+        urllib.request.urlopen(urllib.request.Request(head_first, method="HEAD"), timeout=20).close()
+        code, _, body = fetch(head_first)
+        self.assertEqual(200, code)
+        self.assertIn("N12°30'0.00\" E13°30'0.00\"", body.replace("&apos;", "'").replace("&quot;", '"'))
         for path in ("/include/app.php", "/config/tile-sources.ini", "/soft/gondrel/lite.css.bak",
                      "/conf/map-locations.conf"):
             self.assertEqual(404, fetch(self.page.server.url(path))[0], path)

@@ -50,8 +50,9 @@ def fetch(url, headers=None):
 
 
 class MapPage:
-    def __init__(self, name, javascript=True, width=1024, height=768):
+    def __init__(self, name, javascript=True, width=1024, height=768, children=4, workers=1):
         self.folder = scratch_dir(name)
+        self.servers = (children, workers)
         self.javascript = javascript
         self.size = (width, height)
         self.tiles = self.server = self.driver = None
@@ -62,7 +63,8 @@ class MapPage:
             override = os.path.join(self.folder, "tiles.ini")
             with open(override, "w", encoding="utf-8") as out:
                 out.write(self.tiles.override_ini())
-            self.server = MapServer(os.path.join(self.folder, "server"), tiles=override).start()
+            self.server = MapServer(os.path.join(self.folder, "server"), tiles=override,
+                                    children=self.servers[0], workers=self.servers[1]).start()
             self.driver = browser.start(os.path.join(self.folder, "profile"), *self.size,
                                         javascript=self.javascript)
         except BaseException:
