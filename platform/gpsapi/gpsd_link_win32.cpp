@@ -81,7 +81,8 @@ void Disconnect(GpsdLink& link)
     ReleaseSRWLockExclusive(&link.lock);
 }
 
-void TakeLine(GpsdLink& link, std::string_view line)
+// True when the line was a report (TPV or SKY), not a greeting or anything else.
+bool TakeLine(GpsdLink& link, std::string_view line)
 {
     AcquireSRWLockExclusive(&link.lock);
     GpsdReport report = ApplyGpsdReport(link.latest, line, GetTickCount64());
@@ -90,37 +91,37 @@ void TakeLine(GpsdLink& link, std::string_view line)
                         (GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE);
     ReleaseSRWLockExclusive(&link.lock);
     if (position) Signal(link.newLocationReady);
+    return report != GpsdReport::Ignored;
 }
 
 // Reads reports until gpsd closes the connection, an error occurs or the stop request
-// comes. True when at least one line arrived.
+// comes. True when at least one report arrived.
 bool Serve(GpsdLink& link)
 {
     ResetGpsdLines(link.lines);
     if (send(link.socket, kWatchCommand, sizeof kWatchCommand - 1, 0) != sizeof kWatchCommand - 1)
         return false;
     WSAEventSelect(link.socket, link.socketEvent, FD_READ | FD_CLOSE);
-    bool heard = false;
+    bool reported = false;
     char chunk[4096];
     while (WaitForSocket(link, INFINITE)) {
         WSANETWORKEVENTS events{};
-        if (WSAEnumNetworkEvents(link.socket, link.socketEvent, &events) != 0) return heard;
+        if (WSAEnumNetworkEvents(link.socket, link.socketEvent, &events) != 0) return reported;
         for (;;) {
             int n = recv(link.socket, chunk, sizeof chunk, 0);
-            if (n == 0) return heard;
+            if (n == 0) return reported;
             if (n < 0) {
-                if (WSAGetLastError() != WSAEWOULDBLOCK) return heard;
+                if (WSAGetLastError() != WSAEWOULDBLOCK) return reported;
                 break;
             }
             FeedGpsdLines(link.lines, std::span<const char>(chunk, static_cast<size_t>(n)),
                           [&](std::string_view line) {
-                              heard = true;
-                              TakeLine(link, line);
+                              if (TakeLine(link, line)) reported = true;
                           });
         }
-        if (events.lNetworkEvents & FD_CLOSE) return heard;
+        if (events.lNetworkEvents & FD_CLOSE) return reported;
     }
-    return heard;
+    return reported;
 }
 
 bool StopRequested(GpsdLink& link, DWORD waitMs)
@@ -131,19 +132,18 @@ bool StopRequested(GpsdLink& link, DWORD waitMs)
 DWORD WINAPI LinkThread(void* parameter)
 {
     GpsdLink& link = *static_cast<GpsdLink*>(parameter);
-    DWORD retryMs = kGpsdRetryFirstMs;
+    DWORD pauseMs = 0;
     for (;;) {
-        if (link.socket == INVALID_SOCKET && Connect(link, kGpsdFirstConnectTimeoutMs) != 0) {
-            if (StopRequested(link, retryMs)) break;
-            retryMs = retryMs * 2 > kGpsdRetryMaxMs ? kGpsdRetryMaxMs : retryMs * 2;
-            continue;
+        bool reported = false;
+        if (link.socket != INVALID_SOCKET || Connect(link, kGpsdFirstConnectTimeoutMs) == 0) {
+            Signal(link.deviceStateChange);
+            reported = Serve(link);
+            Disconnect(link);
+            Signal(link.deviceStateChange);
         }
-        Signal(link.deviceStateChange);
-        // A gpsd that accepts and hangs up at once still gets the growing pause.
-        if (Serve(link)) retryMs = kGpsdRetryFirstMs;
-        Disconnect(link);
-        Signal(link.deviceStateChange);
-        if (StopRequested(link, retryMs)) break;
+        // A connection that ended before any report counts like a failed connect.
+        pauseMs = GpsdRetryPauseMs(pauseMs, reported);
+        if (StopRequested(link, pauseMs)) break;
     }
     if (link.socket != INVALID_SOCKET) Disconnect(link);
     return 0;

@@ -7,6 +7,7 @@
 #include "platform/gpsapi/gpsd_address.h"
 #include "platform/gpsapi/gpsd_lines.h"
 #include "platform/gpsapi/gpsd_report.h"
+#include "platform/gpsapi/gpsd_retry.h"
 
 struct GpsdLink {
     GpsdAddress address;
@@ -25,9 +26,6 @@ struct GpsdLink {
 // The first connection must succeed within this time, or the device does not open:
 // a user with no gpsd running should hear so at once, not wait forever.
 inline constexpr DWORD kGpsdFirstConnectTimeoutMs = 2000;
-// After gpsd goes away, reconnect attempts start this far apart and double up to the cap.
-inline constexpr DWORD kGpsdRetryFirstMs = 250;
-inline constexpr DWORD kGpsdRetryMaxMs = 2000;
 
 // Connects to gpsd, asks for JSON reports and starts the link thread. Null when the
 // first connection fails (GetLastError gives the Winsock error) or resources run out.

@@ -84,12 +84,13 @@ struct FakeGpsd {
     std::wstring Address() const { return L"127.0.0.1:" + std::to_wstring(port); }
 
     // Waits for the driver to connect and to send its first line.
-    std::string Accept()
+    std::string Accept(DWORD patienceMs = kPatienceMs)
     {
         fd_set ready;
         FD_ZERO(&ready);
         FD_SET(listener, &ready);
-        timeval patience{kPatienceMs / 1000, 0};
+        timeval patience{static_cast<long>(patienceMs / 1000),
+                         static_cast<long>(patienceMs % 1000 * 1000)};
         if (select(0, &ready, nullptr, nullptr, &patience) != 1) return "(no connection)";
         client = accept(listener, nullptr, nullptr);
         DWORD timeout = kPatienceMs;
@@ -228,6 +229,34 @@ TEST_F(GpsapiDll, NothingValidWhileGpsdIsAwayThenReconnects)
     ASSERT_TRUE(PollUntil(device, position, 2000, true));
     EXPECT_DOUBLE_EQ(position.dblLatitude, 60.0);
     EXPECT_DOUBLE_EQ(position.dblLongitude, 30.2);
+    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+}
+
+TEST_F(GpsapiDll, GpsdThatHangsUpAtOnceIsAskedLessOftenAndStillHeard)
+{
+    // A gpsd that takes every connection, greets and hangs up before any report. The
+    // pauses between connections grow 250, 500, 1000 ms and then stay at 2 s: from the
+    // open, 7 connections in 8 s; a pause that never grew would give some 32.
+    constexpr ULONGLONG kWindowMs = 8000;
+    const ULONGLONG start = GetTickCount64();
+    void* device = Dll().open(nullptr, nullptr, nullptr, 0);
+    ASSERT_NE(device, nullptr);
+    int connections = 0;
+    for (ULONGLONG now = start; now < start + kWindowMs; now = GetTickCount64()) {
+        if (gpsd.Accept(static_cast<DWORD>(start + kWindowMs - now)) != kWatch) continue;
+        ++connections;
+        gpsd.Send("{\"class\":\"VERSION\",\"release\":\"3.22\"}\r\n");
+        gpsd.HangUp();
+    }
+    EXPECT_LE(connections, 10);
+    EXPECT_GE(connections, 3) << "it keeps trying";
+
+    // The next connection brings a fix, and it is used.
+    ASSERT_EQ(gpsd.Accept(), kWatch);
+    gpsd.Send(Tpv(48.1, 11.6));
+    GPS_POSITION position = EmptyRecord();
+    ASSERT_TRUE(PollUntil(device, position, 2000, true));
+    EXPECT_DOUBLE_EQ(position.dblLatitude, 48.1);
     EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
 }
 
