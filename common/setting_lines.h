@@ -7,7 +7,8 @@
 bool IsSettingLine(const wchar_t* line);
 
 // Calls apply(context, number, line) for every setting line of the open text file, numbered
-// from 1, reading at most 71 characters per read like the device's 72-character buffer.
+// from 1, reading at most 71 characters per read like the device's 72-character buffer. A
+// UTF-8 byte-order mark at the very start of the file is skipped.
 using SettingLineSink = void (*)(void* context, int number, wchar_t* line);
 void ReadSettingLines(std::FILE* file, SettingLineSink apply, void* context);
 

@@ -19,11 +19,16 @@ class SettingsFile:
         self._saved = None
 
     def write(self, lines, newline=None):
-        """lines: a list of texts (each ended by the newline) or one text taken as it is."""
-        text = lines if isinstance(lines, str) else "".join(
-            line + (newline or self.newline) for line in lines)
+        """lines: a list of texts (each ended by the newline), one text taken as it is, or
+        the file's bytes."""
+        if isinstance(lines, bytes):
+            data = lines
+        else:
+            text = lines if isinstance(lines, str) else "".join(
+                line + (newline or self.newline) for line in lines)
+            data = text.encode("cp1252")
         with open(self.path, "wb") as f:
-            f.write(text.encode("cp1252"))
+            f.write(data)
 
     def __enter__(self):
         if os.path.exists(self.path):

@@ -83,6 +83,10 @@ class SerialFixTests(e2e.E2ETestCase):
             ("empty command line: the file's coordinates setting, CR LF lines, blanks after the port",
              "", "".join(line + "\r\n" for line in e2e.settings_lines("COM5:   ", coordinates=True)),
              "coordinates", None, False),
+            ("empty command line: a UTF-8 byte-order mark before the file's lines",
+             "", b"\xef\xbb\xbf" + "".join(
+                 line + "\r\n" for line in e2e.settings_lines("COM5:", "h", lite=True)).encode(),
+             "url", "h", True),
             ("a command line: the file (another port, coordinates) is not read",
              "COM5: h 0 0 0 1", e2e.settings_lines("COM9:", "s", True, coordinates=True),
              "url", "h", False),

@@ -107,6 +107,9 @@ class WindowTests(se.EditorTestCase):
              ("x", 0, True, False, False, True), True),
             ("physical, comment and empty lines between", b"# c\nCOM1:\n\n#\np\n1\n",
              ("COM1:", 3, True, False, False, False), True),
+            ("UTF-8 byte-order mark before the first line",
+             b"\xef\xbb\xbf" + se.settings_bytes("COM3:", "p", False, True, False, True),
+             ("COM3:", 3, False, True, False, True), True),
             ("trailing blanks, CR LF; a long port shown whole",
              (long_port + "   \r\nq\r\n").encode(), (long_port, 0) + (False,) * 4, True),
         ]

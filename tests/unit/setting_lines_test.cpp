@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,83 @@ TEST(SettingLines, ReadsAtMost71CharactersAtATime)
     EXPECT_EQ(seen[3].text, L"b\n");
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(seen[static_cast<std::size_t>(i)].number, i + 1);
+    }
+}
+
+// The locales the programs read in: the C library's own (Gondrel) and the user's (the
+// editor) under msvcrt, where each byte is widened by its code page; natively a UTF-8
+// locale, where the stream decodes the mark as one character.
+std::vector<const char*> ReadingLocales()
+{
+#ifdef _WIN32
+    return {"C", ""};
+#else
+    return {"C.UTF-8"};
+#endif
+}
+
+struct ScopedLocale {
+    std::string saved;
+    explicit ScopedLocale(const char* name) : saved(std::setlocale(LC_CTYPE, nullptr))
+    {
+        EXPECT_NE(std::setlocale(LC_CTYPE, name), nullptr) << name;
+    }
+    ~ScopedLocale() { std::setlocale(LC_CTYPE, saved.c_str()); }
+};
+
+TEST(SettingLines, ByteOrderMarkAtTheStartIsSkipped)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string line71(71, 'a');
+    const struct {
+        const char* legend;
+        std::string bytes;
+        std::vector<std::wstring> lines;  // the setting lines, numbered from 1
+    } cases[] = {
+        {"before the editor's comment",
+         bom + "# GPS port\nCOM3:\n# Map type\ns\n",
+         {L"COM3:\n", L"s\n"}},
+        {"before the port line", bom + "COM4:\n1\n", {L"COM4:\n", L"1\n"}},
+        {"before an empty line", bom + "\n1\n", {L"1\n"}},
+        {"only the mark", bom, {}},
+        {"the mark and no line end", bom + "1", {L"1"}},
+        {"takes none of the first read's 71 characters",
+         bom + line71 + "b\n",
+         {std::wstring(71, L'a'), L"b\n"}},
+        {"no mark: a short first line", "1\n0\n", {L"1\n", L"0\n"}},
+        {"no mark: the first read still 71 characters",
+         line71 + "b\n",
+         {std::wstring(71, L'a'), L"b\n"}},
+        {"no mark: a file of two characters", "ab", {L"ab"}},
+    };
+    for (const char* locale : ReadingLocales()) {
+        ScopedLocale scoped(locale);
+        for (const auto& c : cases) {
+            TempTextFile temp;
+            ASSERT_NO_FATAL_FAILURE(OpenForReading(temp, c.bytes));
+            std::vector<SeenLine> seen;
+            ReadSettingLines(temp.file, Collect, &seen);
+            std::vector<std::wstring> texts;
+            for (std::size_t i = 0; i < seen.size(); ++i) {
+                EXPECT_EQ(seen[i].number, static_cast<int>(i) + 1) << c.legend;
+                texts.push_back(seen[i].text);
+            }
+            EXPECT_EQ(texts, c.lines) << c.legend << " in locale \"" << locale << "\"";
+        }
+    }
+}
+
+TEST(SettingLines, ByteOrderMarkLaterOnStaysPartOfItsLine)
+{
+    for (const char* locale : ReadingLocales()) {
+        ScopedLocale scoped(locale);
+        TempTextFile temp;
+        ASSERT_NO_FATAL_FAILURE(OpenForReading(temp, "#\n\xEF\xBB\xBFx\n"));
+        std::vector<SeenLine> seen;
+        ReadSettingLines(temp.file, Collect, &seen);
+        ASSERT_EQ(seen.size(), 1u) << locale;
+        EXPECT_NE(seen[0].text, L"x\n") << locale;
+        EXPECT_EQ(seen[0].text.back(), L'\n') << locale;
     }
 }
 
