@@ -10,8 +10,9 @@
 //              the low 8 of those.
 //   number     leading blanks, optional sign, digits with an optional decimal point and
 //              fraction, optional exponent (no digits: 0.0). The result is the double
-//              nearest to the number as written; beyond the double range it is infinite,
-//              below it zero. "inf", "nan" and hexadecimal forms are not numbers here.
+//              nearest to the number as written (std::from_chars reads it after the blanks
+//              and the sign); beyond the double range it is infinite, below it zero. "inf",
+//              "nan" and hexadecimal forms are not numbers here.
 //   truncated  the number above, its fraction dropped toward zero. Outside the target's
 //              range it saturates: INT32_MIN / INT32_MAX, or 0 / UINT32_MAX for unsigned
 //              targets (so -3.7 gives 0 there); NaN would give 0.
