@@ -56,9 +56,14 @@ INT_PTR RunDialog(UINT templateId, HWND owner, DLGPROC procedure);
 
 // Texts and message boxes (editor_texts_win32.cpp).
 const wchar_t* LoadEditorText(UINT id);  // into textBuffer
-void ShowWarning(HWND owner, UINT id);   // errorCaption, warning icon
-void ShowFailure(HWND owner, UINT id);   // errorCaption, OK button only, no icon
-void ShowConfirmation(UINT id);          // "Ok!" over the editor window
+// A caption or title from the string table, in a buffer of its own beside textBuffer.
+struct Caption {
+    wchar_t text[kCaptionCapacity] = L"";
+};
+Caption LoadCaption(UINT id);
+void ShowWarning(HWND owner, UINT id);  // errorCaption, warning icon
+void ShowFailure(HWND owner, UINT id);  // errorCaption, OK button only, no icon
+void ShowConfirmation(UINT id);         // "Ok!" over the editor window
 
 // The two save commands (save_config_win32.cpp, shortcut_win32.cpp).
 void SaveConfiguration();

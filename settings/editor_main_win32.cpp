@@ -14,7 +14,6 @@ EditorState editorState;
 
 namespace {
 
-constexpr wchar_t kEditorTitle[] = L"Gondrel";
 constexpr wchar_t kSettingsFileName[] = L"settings.ini";
 constexpr UINT kPlatformTypeCapacity = 128;
 
@@ -43,15 +42,15 @@ bool DetectSmartphone()
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
-    // One editor at a time: its windows are dialogs titled "Gondrel".
-    if (HWND running = FindWindowW(kCeDialogClass, kEditorTitle)) {
+    editorState.instance = instance;
+    // One editor at a time: its windows are dialogs with the editor's title.
+    if (HWND running = FindWindowW(kCeDialogClass, LoadCaption(IDS_TITLE).text)) {
         SetForegroundWindow(running);
         return 0;
     }
     // Both files are 8-bit text in the system's code page, as on the device.
     std::setlocale(LC_CTYPE, "");
 
-    editorState.instance = instance;
     LoadEditorText(IDS_ERROR_CAPTION);
     CopyText(editorState.errorCaption, kCaptionCapacity, editorState.textBuffer);
     CopyText(editorState.settingsPath, kPathCapacity,

@@ -1,13 +1,8 @@
 // The editor's texts from its string table and the message boxes that show them.
 #include <windows.h>
 
+#include "resources/settings_ids.h"
 #include "settings/editor.h"
-
-namespace {
-
-constexpr wchar_t kConfirmationCaption[] = L"Ok!";
-
-}  // namespace
 
 const wchar_t* LoadEditorText(UINT id)
 {
@@ -16,6 +11,13 @@ const wchar_t* LoadEditorText(UINT id)
         editorState.textBuffer[0] = L'\0';
     }
     return editorState.textBuffer;
+}
+
+Caption LoadCaption(UINT id)
+{
+    Caption caption;
+    LoadStringW(editorState.instance, id, caption.text, static_cast<int>(kCaptionCapacity));
+    return caption;
 }
 
 void ShowWarning(HWND owner, UINT id)
@@ -30,5 +32,6 @@ void ShowFailure(HWND owner, UINT id)
 
 void ShowConfirmation(UINT id)
 {
-    MessageBoxW(editorState.editorWindow, LoadEditorText(id), kConfirmationCaption, MB_OK);
+    MessageBoxW(editorState.editorWindow, LoadEditorText(id),
+                LoadCaption(IDS_CONFIRMATION_CAPTION).text, MB_OK);
 }

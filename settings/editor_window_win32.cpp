@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr wchar_t kEditorTitle[] = L"Gondrel";
-
 // Control texts from the string table, in the order the window sets them.
 constexpr std::array<std::pair<int, UINT>, 6> kControlTexts{{
     {IDC_GPS_PORT_LABEL, IDS_GPS_PORT},
@@ -117,7 +115,7 @@ bool InitEditorWindow()
         AddToList(IDC_GPS_PORT, port);
     }
     LoadIntoControls();
-    SetWindowTextW(window, kEditorTitle);
+    SetWindowTextW(window, LoadCaption(IDS_TITLE).text);
     return true;
 }
 

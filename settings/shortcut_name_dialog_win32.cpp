@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr wchar_t kQuestionCaption[] = L"Gondrel";
 constexpr wchar_t kShortcutExtension[] = L".lnk";
 constexpr std::size_t kNameCapacity = 260;
 constexpr std::size_t kFolderCapacity = 260;
@@ -74,8 +73,8 @@ void HandleOk(HWND dialog)
     path.copy(editorState.shortcutPath, path.size());
     editorState.shortcutPath[path.size()] = L'\0';
     if (FileExists(editorState.shortcutPath) &&
-        MessageBoxW(dialog, LoadEditorText(IDS_SHORTCUT_EXISTS), kQuestionCaption, MB_YESNO) !=
-            IDYES) {
+        MessageBoxW(dialog, LoadEditorText(IDS_SHORTCUT_EXISTS), LoadCaption(IDS_TITLE).text,
+                    MB_YESNO) != IDYES) {
         editorState.shortcutPath[0] = L'\0';
         return;
     }

@@ -41,6 +41,13 @@ DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 
 wine_run() { "$here/wine-run.sh" "$prefix" "$@"; }
+# Ids and texts as the resource scripts give them.
+contract() { python3 "$here/../launcher/gondrel_launcher/contract.py" "$@"; }
+stop_button=$(contract gondrel id IDC_STOP)
+status_line=$(contract gondrel id IDC_STATUS_LINE)
+waiting=$(contract gondrel string IDS_WAITING_FOR_GPS)
+success_caption=$(contract gondrel string IDS_SUCCESS_CAPTION)
+editor_title=$(contract settings string IDS_TITLE)
 # One window-driver command; its output in $driven. Output goes through a file: a Wine
 # program's services may hold a pipe open.
 drive() {
@@ -83,10 +90,10 @@ done
 wine_run "$programs/gondrel.exe" COM5: n 0 0 1 1 </dev/null >"$work/gondrel.log" 2>&1 &
 gondrel=$!
 pids="$pids $gondrel"
-drive wait --child 1013 --visible --timeout 60000
+drive wait --child "$stop_button" --visible --timeout 60000
 status_window=$driven
 i=0
-until drive text "$status_window" 1014 && [ "$driven" = "Waiting for GPS-data..." ]; do
+until drive text "$status_window" "$status_line" && [ "$driven" = "$waiting" ]; do
   i=$((i + 1)); [ $i -lt 200 ] || { echo "screenshots: Gondrel never waited for data" >&2; exit 1; }
   sleep 0.1
 done
@@ -96,7 +103,7 @@ shoot status-waiting.png
 python3 "$here/nmea_replay.py" --loop "$feed" "$here/../samples/nmea/st-teseo-liv3f.log" \
   </dev/null >/dev/null 2>&1 &
 pids="$pids $!"
-drive msgbox --title Gondrel --timeout 60000
+drive msgbox --title "$success_caption" --timeout 60000
 box=$(printf '%s' "$driven" | cut -f 1)
 shoot message-box.png
 drive answer "$box" OK
@@ -107,7 +114,7 @@ for layout in PocketPC Smartphone; do
   GONDREL_PLATFORM=$layout wine_run "$programs/settings.exe" </dev/null >"$work/settings.log" 2>&1 &
   editor=$!
   pids="$pids $editor"
-  drive wait --title Gondrel --visible --timeout 60000
+  drive wait --title "$editor_title" --visible --timeout 60000
   window=$driven
   name=$(echo "$layout" | tr '[:upper:]' '[:lower:]')
   shoot "settings-$name.png"

@@ -10,6 +10,7 @@ import functools
 import os
 import re
 import shlex
+import sys
 
 _BASE = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
 _INSTALLED = os.path.join(_BASE, "contract")
@@ -54,53 +55,86 @@ def _literal(token):
     return re.sub(r"\\(.)", lambda m: _ESCAPES.get(m.group(1), m.group(1)), body)
 
 
-class Resources:
+# The Win32 numbers our own headers build on (CEMB_PRESSITEM is WM_USER + 500).
+_WIN32 = {"WM_USER": 0x0400, "WM_APP": 0x8000}
+
+
+class Header:
+    """The #defines of C headers: numbers, sums and unions of numbers ((WM_USER + 500),
+    A | B), and texts made of literals and names of texts."""
+
+    def __init__(self, *paths):
+        self.where = paths[0] if paths else ""
+        self.defines = {}
+        for header_path in paths:
+            self._add(header_path)
+
+    def _add(self, header_path):
+        for name, value in _DEFINE.findall(_uncomment(_read(header_path))):
+            self.defines[name] = _TOKEN.findall(value)
+
+    def _resolve(self, token, what):
+        if token.startswith('"'):
+            return _literal(token)
+        if token[0].isdigit():
+            return int(token, 0)
+        if token in self.defines:
+            return self._value(self.defines[token], what)
+        if token in _WIN32:
+            return _WIN32[token]
+        raise ContractError(f"{self.where}: {what}: {token} is not defined")
+
+    def _value(self, tokens, what):
+        """A text when every part is one, else a number (operators from left to right)."""
+        parts = [self._resolve(t, what) for t in tokens if t not in ("(", ")", "+", "|")]
+        if parts and all(isinstance(part, str) for part in parts):
+            return "".join(parts)
+        total, operator = 0, "+"
+        numbers = iter(parts)
+        for token in tokens:
+            if token in ("+", "|"):
+                operator = token
+            elif token not in ("(", ")"):
+                number = next(numbers)
+                if not isinstance(number, int):
+                    raise ContractError(f"{self.where}: {what}: cannot read {' '.join(tokens)}")
+                total = total + number if operator == "+" else total | number
+        if not parts:
+            raise ContractError(f"{self.where}: {what}: cannot read {' '.join(tokens)}")
+        return total
+
+    def id(self, name):
+        """The number `name` stands for (IDC_STOP, IDS_CONNECTING, ...)."""
+        if name not in self.defines:
+            raise ContractError(f"{self.where}: no id {name}")
+        value = self._value(self.defines[name], name)
+        if not isinstance(value, int):
+            raise ContractError(f"{self.where}: {name} is no number")
+        return value
+
+
+class Resources(Header):
     """The ids and texts of one resource script, with the defines of the headers it includes
     from its own folder (windows.h and the like are no contract)."""
 
     def __init__(self, script):
-        self.script = script
-        self.defines = {}
-        text = _uncomment(_read(self.script))
+        super().__init__()
+        self.where = script
+        text = _uncomment(_read(script))
         for header in _INCLUDE.findall(text):
-            header_path = os.path.join(os.path.dirname(self.script), header)
+            header_path = os.path.join(os.path.dirname(script), header)
             if os.path.isfile(header_path):
-                for name, value in _DEFINE.findall(_uncomment(_read(header_path))):
-                    self.defines[name] = _TOKEN.findall(value)
+                self._add(header_path)
         lines = [line for line in text.splitlines() if not line.lstrip().startswith("#")]
         self._strings = {}
         self._dialogs = {}
         self._parse(lines)
 
-    def _value(self, tokens, what):
-        """A number, or a text made of literals and of names defined as texts."""
-        if len(tokens) == 1 and tokens[0][0].isdigit():
-            return int(tokens[0], 0)
-        if len(tokens) == 1 and tokens[0] in self.defines:
-            return self._value(self.defines[tokens[0]], what)
-        parts = []
-        for token in tokens:
-            value = _literal(token) if token.startswith('"') else (
-                self._value(self.defines[token], what) if token in self.defines else None)
-            if not isinstance(value, str):
-                raise ContractError(f"{self.script}: {what}: cannot read {' '.join(tokens)}")
-            parts.append(value)
-        return "".join(parts)
-
-    def id(self, name):
-        """The number of resource id `name` (IDC_STOP, IDS_CONNECTING, ...)."""
-        if name not in self.defines:
-            raise ContractError(f"{self.script}: no id {name}")
-        value = self._value(self.defines[name], name)
-        if not isinstance(value, int):
-            raise ContractError(f"{self.script}: {name} is no number")
-        return value
-
     def string(self, name):
         """The string table's text of `name` (IDS_...)."""
         number = self.id(name)
         if number not in self._strings:
-            raise ContractError(f"{self.script}: {name} is not in the string table")
+            raise ContractError(f"{self.where}: {name} is not in the string table")
         return self._strings[number]
 
     def caption(self, dialog):
@@ -112,13 +146,13 @@ class Resources:
         controls = self._dialog(dialog)["controls"]
         number = self.id(control)
         if number not in controls:
-            raise ContractError(f"{self.script}: {dialog} has no control {control}")
+            raise ContractError(f"{self.where}: {dialog} has no control {control}")
         return controls[number]
 
     def _dialog(self, name):
         number = self.id(name)
         if number not in self._dialogs:
-            raise ContractError(f"{self.script}: no dialog {name}")
+            raise ContractError(f"{self.where}: no dialog {name}")
         return self._dialogs[number]
 
     def _parse(self, lines):
@@ -205,3 +239,22 @@ def wine_environment():
             raise ContractError(f"{env_path}:{number}: not NAME=VALUE")
         settings[name] = value
     return settings
+
+
+def main(argv):
+    """contract.py PROGRAM id|string NAME prints one id or text, for shell scripts."""
+    if len(argv) != 3 or argv[1] not in ("id", "string"):
+        print("usage: contract.py gondrel|settings id|string NAME", file=sys.stderr)
+        return 2
+    program, kind, name = argv
+    try:
+        read = resources(program)
+        print(read.id(name) if kind == "id" else read.string(name))
+    except ContractError as error:
+        print(f"contract.py: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -20,6 +20,7 @@ HEADER = """// ids
 #define IDS_QUOTED 110
 #define IDS_MADE_OF_PARTS 111
 #define IDS_AFTER_COMMA 112
+#define PRESS_ITEM (WM_USER + 500)
 #define PRODUCT_NAME "Gondrel"
 #define PRODUCT_VERSION "4.2"
 """
@@ -75,6 +76,7 @@ class ResourceScripts(unittest.TestCase):
     def test_ids_texts_and_dialog_templates(self):
         resources = contract.Resources(self.script)
         self.assertEqual((0x3F2, 1013), (resources.id("IDC_PICTURE"), resources.id("IDC_LABEL")))
+        self.assertEqual(0x400 + 500, resources.id("PRESS_ITEM"))
         self.assertEqual('Tab\there, "quoted", back\\slash', resources.string("IDS_QUOTED"))
         self.assertEqual("Gondrel 4.2", resources.string("IDS_MADE_OF_PARTS"))
         self.assertEqual("Comma form", resources.string("IDS_AFTER_COMMA"))
@@ -98,7 +100,7 @@ class ResourceScripts(unittest.TestCase):
 
     def test_unknown_name_in_a_text_and_missing_script_are_errors(self):
         self.write("fixture.rc", SCRIPT.replace("PRODUCT_NAME \" \"", "PRODUKT_NAME \" \""))
-        with self.assertRaisesRegex(contract.ContractError, "cannot read PRODUKT_NAME"):
+        with self.assertRaisesRegex(contract.ContractError, "PRODUKT_NAME is not defined"):
             contract.Resources(self.script)
         with self.assertRaisesRegex(contract.ContractError, "cannot read .*gone.rc"):
             contract.Resources(os.path.join(os.path.dirname(self.script), "gone.rc"))

@@ -8,7 +8,7 @@
             run = self.start_gondrel(port.name + " n 0 0 1 1")
             run.wait_status(e2e.WAITING)
             port.replay(e2e.sample("st-teseo-liv3f.log"), "--until", "6")
-            box = e2e.wd.wait_message_box("Gondrel")
+            box = e2e.wd.wait_message_box(e2e.SUCCESS_CAPTION)
             ...
 
     if __name__ == "__main__":

@@ -4,14 +4,17 @@ import os
 import time
 
 import windriver as wd
+from shared_names import GONDREL
 from wine_env import Program, env, wait_until
 
 # The status window's controls.
-LAMP, STOP, STATUS_LINE, VERSION = 1010, 1013, 1014, 1015
-VERSION_TEXT = "Gondrel 4.2"
-SUCCESS_CAPTION, ERROR_CAPTION = "Gondrel", "Error!"
-WAITING = "Waiting for GPS-data..."
-CONNECTING = "Connecting..."
+LAMP, STOP, STATUS_LINE, VERSION = (
+    GONDREL.id(name) for name in ("IDC_LAMP", "IDC_STOP", "IDC_STATUS_LINE", "IDC_VERSION"))
+VERSION_TEXT = GONDREL.control_text("IDD_STATUS", "IDC_VERSION")
+SUCCESS_CAPTION = GONDREL.string("IDS_SUCCESS_CAPTION")
+ERROR_CAPTION = GONDREL.string("IDS_ERROR_CAPTION")
+WAITING = GONDREL.string("IDS_WAITING_FOR_GPS")
+CONNECTING = GONDREL.string("IDS_CONNECTING")
 
 
 class GondrelRun:

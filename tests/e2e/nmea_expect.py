@@ -7,6 +7,8 @@ test that compares the two catches a fault in either.
 
 import re
 
+from shared_names import GONDREL
+
 # A sentence runs from its last "$" to the next "*"; the checksum is never looked at.
 SENTENCE = re.compile(rb"\$[^$*\x00]*\*")
 
@@ -108,5 +110,5 @@ def map_link(host, lat, lon, map_type="n", lite=False):
     return link
 
 
-COORDINATES_MESSAGE = "Coordinates copied in your clipboard succefully!"
-URL_MESSAGE = "URL copied in your clipboard succefully!"
+COORDINATES_MESSAGE = GONDREL.string("IDS_COORDINATES_COPIED")
+URL_MESSAGE = GONDREL.string("IDS_URL_COPIED")

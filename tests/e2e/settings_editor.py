@@ -3,7 +3,7 @@ name dialog, and the files the editor writes.
 
     editor = settings_editor.Editor(platform="Smartphone")   # waits for its window
     editor.choose_save(settings_editor.MAIN_CONFIG_ITEM)    # "Save" soft key, "Main config"
-    box = wd.wait_message_box("Ok!")
+    box = wd.wait_message_box(settings_editor.OK_CAPTION)
 
 The soft keys are pressed as a user of the desktop stand-in presses them: F1 and F2 (the
 Smartphone's soft keys), Backspace for Back; a popup item is chosen with the arrow keys and
@@ -15,38 +15,44 @@ import os
 
 import gondrel_e2e as e2e
 import windriver as wd
+from shared_names import CE_SHELL, SETTINGS
 from wine_env import Program, env, run, wait_until
 
-TITLE, DIALOG_CLASS = "Gondrel", "Dialog"
-ERROR_CAPTION, OK_CAPTION, QUESTION_CAPTION = "Error!", "Ok!", "Gondrel"
+TITLE, DIALOG_CLASS = SETTINGS.string("IDS_TITLE"), "Dialog"
+ERROR_CAPTION = SETTINGS.string("IDS_ERROR_CAPTION")
+OK_CAPTION = SETTINGS.string("IDS_CONFIRMATION_CAPTION")
+QUESTION_CAPTION = TITLE
 
 # The editor's controls, in template order, and the name dialog's.
-PORT, ABOUT, PORT_LABEL, COORDINATES, BLUETOOTH, MAP_TYPE, MAP_LABEL, LITE, VERIFY = (
-    1018, 1007, 1042, 1038, 1037, 1039, 1043, 1040, 1032)
-CONTROLS = (PORT, ABOUT, PORT_LABEL, COORDINATES, BLUETOOTH, MAP_TYPE, MAP_LABEL, LITE, VERIFY)
-NAME_LABEL, NAME = 1044, 1041
-MENU_BAR = 0xFFF0          # the stand-in's hidden menu bar window; its text describes the bar
-PRESS_ITEM = 0x0400 + 500  # CEMB_PRESSITEM: presses item wParam of the menu bar
-EXIT = 102
+PORT, ABOUT, PORT_LABEL, COORDINATES, BLUETOOTH, MAP_TYPE, MAP_LABEL, LITE, VERIFY = CONTROLS = (
+    tuple(SETTINGS.id("IDC_" + name) for name in (
+        "GPS_PORT", "ABOUT", "GPS_PORT_LABEL", "COORDINATES_ONLY", "BLUETOOTH", "MAP_TYPE",
+        "MAP_TYPE_LABEL", "LITE_MAP", "VERIFY_GPS_DATA")))
+NAME_LABEL, NAME = SETTINGS.id("IDC_SHORTCUT_NAME_LABEL"), SETTINGS.id("IDC_SHORTCUT_NAME")
+# The stand-in's hidden menu bar window, whose text describes the bar, and its message that
+# presses item wParam.
+MENU_BAR = CE_SHELL.id("CE_MENUBAR_CONTROL_ID")
+PRESS_ITEM = CE_SHELL.id("CEMB_PRESSITEM")
 MAIN_CONFIG_ITEM, SHORTCUT_ITEM = 0, 1  # positions in the "Save" popup
 
 PORTS = ["API"] + ["COM%d:" % n for n in range(1, 10)]
-MAP_TYPES = ["Normal", "Satellite", "Hybrid", "Physical"]
+MAP_TYPES = [SETTINGS.string("IDS_MAP_" + kind)
+             for kind in ("NORMAL", "SATELLITE", "HYBRID", "PHYSICAL")]
 MAP_LETTERS = "nshp"
 
-CONFIG_SAVED = "Config saved successfully!"
-SHORTCUT_SAVED = "Shortcut saved successfully!"
-INVALID_NAME = "You must enter valid shortcut name!"
-SHORTCUT_EXISTS = "This file already exists. Overwrite?"
-SETTINGS_NOT_SAVED = "The settings could not be saved."
-SHORTCUT_NOT_SAVED = "The shortcut could not be saved."
-PORT_EMPTY = "The GPS port must not be empty."
-PORT_ONLY_SPACES = "The GPS port must not be only spaces."
-PORT_COMMENT = "The GPS port must not begin with #."
-PORT_CONTROL_CHARACTER = "The GPS port must not contain control characters."
-PORT_WITH_SPACE = "A shortcut cannot take a GPS port with a space."
-NO_PROGRAMS_FOLDER = "The Start menu folder could not be found."
-MENUBAR_FAILED = "Menubar failed"
+CONFIG_SAVED = SETTINGS.string("IDS_CONFIG_SAVED")
+SHORTCUT_SAVED = SETTINGS.string("IDS_SHORTCUT_SAVED")
+INVALID_NAME = SETTINGS.string("IDS_INVALID_SHORTCUT_NAME")
+SHORTCUT_EXISTS = SETTINGS.string("IDS_SHORTCUT_EXISTS")
+SETTINGS_NOT_SAVED = SETTINGS.string("IDS_SETTINGS_NOT_SAVED")
+SHORTCUT_NOT_SAVED = SETTINGS.string("IDS_SHORTCUT_NOT_SAVED")
+PORT_EMPTY = SETTINGS.string("IDS_PORT_EMPTY")
+PORT_ONLY_SPACES = SETTINGS.string("IDS_PORT_ONLY_SPACES")
+PORT_COMMENT = SETTINGS.string("IDS_PORT_COMMENT")
+PORT_CONTROL_CHARACTER = SETTINGS.string("IDS_PORT_CONTROL_CHARACTER")
+PORT_WITH_SPACE = SETTINGS.string("IDS_PORT_WITH_SPACE")
+NO_PROGRAMS_FOLDER = SETTINGS.string("IDS_NO_PROGRAMS_FOLDER")
+MENUBAR_FAILED = SETTINGS.string("IDS_MENUBAR_FAILED")
 
 
 def programs_folder():

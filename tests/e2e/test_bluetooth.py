@@ -11,22 +11,23 @@ import time
 
 import gondrel_e2e as e2e
 from gondrel_e2e import wd
+from shared_names import GONDREL, TRAY
 
 MODE_KEY = r"HKCU\Software\Gondrel\Bluetooth"
-TRAY_CLASS = "WCE_BTTRAY"
+TRAY_CLASS = TRAY["kTrayWindowClass"]
 DEAD_PORT = 9  # never mapped: the run ends at its error box
-PORT_FAILED = "Failed to open COM port."
-ACTIVATION = "Bluetooth activation"
-COPIED = "Coordinates copied in your clipboard succefully!"
+PORT_FAILED = GONDREL.string("IDS_COM_PORT_FAILED")
+ACTIVATION = GONDREL.string("IDS_BLUETOOTH_ACTIVATION")
+COPIED = e2e.nmea_expect.COORDINATES_MESSAGE
 LOADER_FAILED = 53  # low byte of STATUS_DLL_NOT_FOUND
 
-# The tray's log lines, with its answers.
-STATUS_OFF = ("WIDCOMM_WM_GETSTACKSTATUS", 4)
-STATUS_ON = ("WIDCOMM_WM_GETSTACKSTATUS", 1)
-ON_DONE = ("WIDCOMM_WM_BTRADIO_ON", 1)
-ON_REFUSED = ("WIDCOMM_WM_BTRADIO_ON", 0)
-OFF_DONE = ("WIDCOMM_WM_BTRADIO_OFF", 1)
-OFF_REFUSED = ("WIDCOMM_WM_BTRADIO_OFF", 0)
+# The tray's log lines: the message, then its answer (a switch answers 1 unless told 0).
+STATUS_OFF = (TRAY["kStackStatusMessage"], TRAY["kTrayRadioOff"])
+STATUS_ON = (TRAY["kStackStatusMessage"], TRAY["kTrayRadioOn"])
+ON_DONE = (TRAY["kRadioOnMessage"], 1)
+ON_REFUSED = (TRAY["kRadioOnMessage"], 0)
+OFF_DONE = (TRAY["kRadioOffMessage"], 1)
+OFF_REFUSED = (TRAY["kRadioOffMessage"], 0)
 
 
 def reg(*args):

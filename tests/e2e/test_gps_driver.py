@@ -12,10 +12,11 @@ import tempfile
 
 import gondrel_e2e as e2e
 from private_gpsd import free_port, start_gpsfake, stop_process_group
+from shared_names import GONDREL
 
 DRIVER_ARGS = "API n 0 0 0 1"  # the driver, map link of type n, verify GPS data
-DLL_FAILED = "DLL loading failed."
-OPEN_FAILED = "Device opening failed."
+DLL_FAILED = GONDREL.string("IDS_DLL_LOADING_FAILED")
+OPEN_FAILED = GONDREL.string("IDS_DEVICE_OPENING_FAILED")
 LINK = re.compile(r"lat=(-?\d+\.\d{6})&lon=(-?\d+\.\d{6})&")
 
 

@@ -19,6 +19,7 @@ import gondrel_e2e as e2e
 from gondrel_e2e import nmea_expect as expect
 from gondrel_e2e import wd
 from private_gpsd import free_port, start_gpsfake, stop_process_group
+import settings_editor as se
 from wine_env import REPO
 
 LAUNCHER = os.path.join(REPO, "bin", "gondrel")
@@ -293,7 +294,7 @@ class LinuxLauncherTests(unittest.TestCase):
         launcher = self.start("--layout", "smartphone", launcher=SETTINGS_LAUNCHER)
         try:
             self.wait_for_program(launcher, "settings.exe")
-            editor = wd.wait_window(title="Gondrel", visible=True, timeout=RUN_SECONDS)
+            editor = wd.wait_window(title=se.TITLE, visible=True, timeout=RUN_SECONDS)
             wd.close(editor)
         finally:
             code, out, err = launcher.finish()

@@ -5,6 +5,7 @@ import time
 
 import gondrel_e2e as e2e
 from gondrel_e2e import wd
+from shared_names import GONDREL
 
 COPIED_BEFORE = "copied before the run"
 
@@ -27,7 +28,7 @@ class SerialFaultTests(e2e.E2ETestCase):
                 wd.set_clipboard(COPIED_BEFORE)
                 run = self.start_gondrel(make_port() + " n 0 0 1 1")
                 box = wd.wait_message_box(e2e.ERROR_CAPTION)
-                self.assertEqual("Failed to open COM port.", box.text)
+                self.assertEqual(GONDREL.string("IDS_COM_PORT_FAILED"), box.text)
                 self.assertEqual(e2e.CONNECTING, run.status(), "the status line under the error")
                 wd.answer(box)
                 self.assertEqual(0, run.wait_exit())

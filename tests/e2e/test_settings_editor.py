@@ -10,6 +10,7 @@ import struct
 import gondrel_e2e as e2e
 from gondrel_e2e import wd
 import settings_editor as se
+from shared_names import SETTINGS
 from settings_editor import (ABOUT, BLUETOOTH, COORDINATES, LITE, MAP_LABEL, MAP_TYPE, NAME,
                              NAME_LABEL, PORT, PORT_LABEL, VERIFY)
 
@@ -37,10 +38,14 @@ KINDS = {PORT: ("ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL, WS_TABSTOP), ABOUT: 
          MAP_TYPE: ("ComboBox", CBS_DROPDOWNLIST, WS_TABSTOP), MAP_LABEL: LABEL, LITE: CHECK_BOX,
          VERIFY: CHECK_BOX}
 
-TEXTS = {ABOUT: "Gondrel 4.2 settings", PORT_LABEL: "GPS port", COORDINATES: "Coordinates only",
-         BLUETOOTH: "Bluetooth", MAP_LABEL: "Map type", LITE: "Lite map",
-         VERIFY: "Verify GPS data"}
-EDITOR_BAR = ["Exit", "Save: Main config, Shortcut"]
+# The about line keeps its template text; the others take the string table's.
+TEXTS = {ABOUT: SETTINGS.control_text("IDD_EDITOR_POCKETPC", "IDC_ABOUT"),
+         **{control: SETTINGS.string(text) for control, text in (
+             (PORT_LABEL, "IDS_GPS_PORT"), (COORDINATES, "IDS_COORDINATES_ONLY"),
+             (BLUETOOTH, "IDS_BLUETOOTH"), (MAP_LABEL, "IDS_MAP_TYPE"), (LITE, "IDS_LITE_MAP"),
+             (VERIFY, "IDS_VERIFY_GPS_DATA"))}}
+EDITOR_BAR = [SETTINGS.string("IDS_EXIT"), "%s: %s, %s" % tuple(
+    SETTINGS.string(name) for name in ("IDS_SAVE", "IDS_MAIN_CONFIG", "IDS_SHORTCUT"))]
 DEFAULTS = ("API", 0, True, False, False, False)
 
 
@@ -274,7 +279,8 @@ class ShortcutTests(se.EditorTestCase):
         editor = self.editor()
         dialog = editor.open_name_dialog()
         children = se.children_by_id(dialog)
-        self.assertEqual(("Enter shortcut name:", ""), (children[NAME_LABEL].text, children[NAME].text))
+        self.assertEqual((SETTINGS.string("IDS_ENTER_SHORTCUT_NAME"), ""),
+                         (children[NAME_LABEL].text, children[NAME].text))
         # Ok without a name: the warning, and the dialog stays.
         editor.press("F2", dialog)
         wd.answer(self.expect_box(se.ERROR_CAPTION, se.INVALID_NAME))
@@ -344,8 +350,9 @@ class ShortcutTests(se.EditorTestCase):
         self.assertTrue(os.path.isfile(path))
 
     def test_done_acts_as_ok_on_a_pocket_pc_only(self):
-        cases = [("Pocket PC", "", ["Cancel", "Ok", "Done"], (240, 320)),
-                 ("Smartphone", "Smartphone", ["Cancel", "Ok"], (176, 220))]
+        name_bar = [SETTINGS.string("IDS_CANCEL"), SETTINGS.string("IDS_OK")]
+        cases = [("Pocket PC", "", name_bar + ["Done"], (240, 320)),
+                 ("Smartphone", "Smartphone", name_bar, (176, 220))]
         for legend, platform, bar, screen in cases:
             with self.subTest(legend):
                 editor = self.editor(platform)

@@ -1,0 +1,16 @@
+"""The ids, texts and names the programs are built with, read from where they are written
+(the resource scripts, their id headers, the tray's and the stand-in shell's headers) by the
+launcher's reader, so that no test copies one and renumbering a control changes no test."""
+
+import os
+import sys
+
+_REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(_REPO, "launcher"))
+
+from gondrel_launcher import contract  # noqa: E402
+
+GONDREL = contract.resources("gondrel")    # gondrel.rc, gondrel_ids.h
+SETTINGS = contract.resources("settings")  # settings.rc, settings_ids.h
+CE_SHELL = contract.Header(contract.path("ce_shell.h", os.path.join("platform", "ce")))
+TRAY = contract.tray_names()               # {"kTrayWindowClass": ..., "kTrayRadioOff": 4, ...}
