@@ -28,6 +28,7 @@ ON_DONE = (TRAY["kRadioOnMessage"], 1)
 ON_REFUSED = (TRAY["kRadioOnMessage"], 0)
 OFF_DONE = (TRAY["kRadioOffMessage"], 1)
 OFF_REFUSED = (TRAY["kRadioOffMessage"], 0)
+OFF_ON_LATE = "%d,%d,%d" % (STATUS_OFF[1], STATUS_OFF[1], STATUS_ON[1])  # bttray --status
 
 
 def reg(*args):
@@ -153,11 +154,12 @@ class WidcommStack(BluetoothCase):
             ("off: switched on, and off at the end", [],
              [STATUS_OFF, STATUS_OFF, ON_DONE], [STATUS_ON, OFF_DONE]),
             ("status 0 means on: nothing switched", ["--status", "0"],
-             [("WIDCOMM_WM_GETSTACKSTATUS", 0)], []),
+             [(STATUS_OFF[0], 0)], []),
             ("on already: nothing switched", ["--radio", "on"], [STATUS_ON], []),
             ("switch-on refused, tray still off: the end only asks", ["--on-answer", "0"],
              [STATUS_OFF, STATUS_OFF, ON_REFUSED], [STATUS_OFF]),
-            ("switch-on refused, tray on by the end: switched off", ["--on-answer", "0", "--status", "4,4,1"],
+            ("switch-on refused, tray on by the end: switched off",
+             ["--on-answer", "0", "--status", OFF_ON_LATE],
              [STATUS_OFF, STATUS_OFF, ON_REFUSED], [STATUS_ON, OFF_DONE]),
             ("switch-off refused: the run still ends with 0", ["--off-answer", "0"],
              [STATUS_OFF, STATUS_OFF, ON_DONE], [STATUS_ON, OFF_REFUSED]),
