@@ -1,5 +1,7 @@
 """Files beside the programs: "settings.ini" in the install directory, and throw-away copies
-of the install directory for tests that take something out of it (a missing DLL)."""
+of the install directory for tests that take something out of it (a missing DLL). The
+install directory itself is a copy of the build's programs (copy_programs.py), so no test
+touches the "settings.ini" a user made in the build tree."""
 
 import os
 import shutil
@@ -45,6 +47,17 @@ class SettingsFile:
                 f.write(self._saved)
 
 
+def copy_programs(source, target, omit=()):
+    """Copies the programs, the DLLs and the build's map-host.txt of folder source (not the
+    unit tests, never a settings.ini) into folder target, leaving out the names in omit
+    (lower case)."""
+    for name in os.listdir(source):
+        path, lower = os.path.join(source, name), name.lower()
+        wanted = lower.endswith((".exe", ".dll")) and not lower.endswith("_test.exe")
+        if os.path.isfile(path) and lower not in omit and (wanted or lower == "map-host.txt"):
+            shutil.copy2(path, target)
+
+
 def remove_settings(folder=None):
     path = os.path.join(folder or env().bin, "settings.ini")
     if os.path.exists(path):
@@ -70,11 +83,7 @@ class InstallCopy:
 
     def __enter__(self):
         self.path = tempfile.mkdtemp(prefix="install-", dir=env().scratch)
-        for name in os.listdir(env().bin):
-            source = os.path.join(env().bin, name)
-            if (os.path.isfile(source) and name.lower() not in self.omit
-                    and name.lower().endswith((".exe", ".dll")) and not name.endswith("_test.exe")):
-                shutil.copy2(source, self.path)
+        copy_programs(env().bin, self.path, self.omit)
         return self
 
     def program(self, name):
