@@ -48,10 +48,18 @@ bool ReadFirstLine(std::FILE* file, wchar_t (&line)[kLineCapacity])
     if (length > 0 && line[length - 1] == L'\n') {
         return true;  // a line end within the first characters: the read is complete
     }
-    // Go on with the same read up to its 71 characters or the line end.
-    const bool more =
-        std::fgetws(line + length, kLineCapacity - static_cast<int>(length), file) != nullptr;
-    return more || length > 0;
+    // Go on with the same read up to its 71 characters or the line end. A continuation that
+    // fails with an error (bytes the locale cannot decode) leaves the buffer undefined and
+    // ends the reading, as the one read it stands for would have; one that only meets the
+    // end of the file leaves the first characters as the whole line.
+    if (std::fgetws(line + length, kLineCapacity - static_cast<int>(length), file) != nullptr) {
+        return true;
+    }
+    if (std::ferror(file)) {
+        return false;
+    }
+    line[length] = L'\0';
+    return length > 0;
 }
 
 }  // namespace

@@ -148,4 +148,23 @@ TEST(SettingLines, ByteOrderMarkLaterOnStaysPartOfItsLine)
     }
 }
 
+#ifndef _WIN32
+TEST(SettingLines, UndecodableBytesInTheFirstLineEndTheReading)
+{
+    // In a UTF-8 locale a stray byte makes the read fail with an error part-way through
+    // the first line; the reading ends there, as it does for any later line.
+    const std::string first = std::string(64, 'P') + "\xB9" + "PP\n";
+    for (const std::string& text : {first, "PPP" + first, std::string("COM1:\n") + first}) {
+        ScopedLocale locale("C.UTF-8");
+        TempTextFile temp;
+        ASSERT_NO_FATAL_FAILURE(OpenForReading(temp, text));
+        std::vector<SeenLine> seen;
+        ReadSettingLines(temp.file, Collect, &seen);
+        for (const SeenLine& line : seen) {
+            EXPECT_EQ(line.text.find(L'P'), std::wstring::npos) << "a line of the broken read";
+        }
+    }
+}
+#endif
+
 }  // namespace
