@@ -9,7 +9,6 @@ import stat
 import subprocess
 import sys
 import tempfile
-import unittest
 
 import gondrel_e2e as e2e
 from gondrel_e2e import wd
