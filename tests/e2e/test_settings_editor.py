@@ -382,7 +382,13 @@ class ShortcutTests(se.EditorTestCase):
         # that it does not hold, so that creating the bar fails.
         folder = self.install_copy()
         program = os.path.join(folder, "settings.exe")
-        words = [116, 2, 65534, 108, 4, 16, 40014, 0, 65535, 65534, 104, 4, 16, 40013, 0, 65535]
+        i_imagenone, tbstate_enabled, tbstyle_autosize, nomenu = 0xFFFE, 0x04, 0x10, 0xFFFF
+
+        def key(command, text):
+            return [i_imagenone, SETTINGS.id(command), tbstate_enabled, tbstyle_autosize,
+                    SETTINGS.id(text), 0, nomenu]
+        words = ([SETTINGS.id("IDM_SHORTCUT_NAME"), 2] + key("IDM_NAME_CANCEL", "IDS_CANCEL")
+                 + key("IDM_NAME_OK", "IDS_OK"))
         bar = struct.pack("<16H", *words)
         data = se.read_bytes(program)
         self.assertEqual(1, data.count(bar), "the name dialog's menu bar resource")
