@@ -83,3 +83,4 @@ install: win
 
 screenshots: deps win
 	tools/screenshots.sh $(WIN)
+	GONDREL_MAP_SCRATCH=$(CURDIR)/$(BUILD)/map-screenshots /usr/bin/python3 tools/map_screenshots.py

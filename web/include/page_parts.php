@@ -63,14 +63,18 @@ function pin_style(TilePoint $tile): string
     return sprintf('.tile .pin{left:%dpx;top:%dpx}', $tile->pixelX, $tile->pixelY);
 }
 
-/** The tile that holds the position (and its overlays), with the marker over it. */
+/**
+ * The tile that holds the position (and its overlays), with the marker over it. Tile
+ * requests name this site (the origin) as their referrer, as tile usage policies ask, but
+ * never the page's link, which holds the position.
+ */
 function tile_map(TileSource $source, TilePoint $tile): string
 {
-    $html = '<div class="tile"><img src="' . h($source->tileUrl($tile)) . '" width="' . TILE_SIZE
-        . '" height="' . TILE_SIZE . '" alt="Map around the position">';
+    $size = ' width="' . TILE_SIZE . '" height="' . TILE_SIZE . '" referrerpolicy="origin"';
+    $html = '<div class="tile"><img src="' . h($source->tileUrl($tile)) . '"' . $size
+        . ' alt="Map around the position">';
     foreach (array_keys($source->overlays) as $index) {
-        $html .= '<img class="overlay" src="' . h($source->tileUrl($tile, $index)) . '" width="'
-            . TILE_SIZE . '" height="' . TILE_SIZE . '" alt="">';
+        $html .= '<img class="overlay" src="' . h($source->tileUrl($tile, $index)) . '"' . $size . ' alt="">';
     }
     return $html . "<span class=\"pin\"></span></div>\n";
 }

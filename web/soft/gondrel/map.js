@@ -23,8 +23,25 @@
     return '<a href="' + escapeHtml(source.attributionUrl) + '" rel="noreferrer">' + text + '</a>';
   }
 
+  // The page sends no referrer, so links never carry the position elsewhere; tile requests
+  // name this site alone (the origin), which tile services' usage policies ask for.
+  // Leaflet's own createTile, with the policy set before the source: an image already in
+  // the browser's memory is fetched at once, under the policy it has at that moment.
+  var OriginReferrerTileLayer = L.TileLayer.extend({
+    createTile: function (coords, done) {
+      var tile = document.createElement('img');
+      tile.referrerPolicy = 'origin';
+      L.DomEvent.on(tile, 'load', L.Util.bind(this._tileOnLoad, this, done, tile));
+      L.DomEvent.on(tile, 'error', L.Util.bind(this._tileOnError, this, done, tile));
+      tile.alt = '';
+      tile.setAttribute('role', 'presentation');
+      tile.src = this.getTileUrl(coords);
+      return tile;
+    }
+  });
+
   function tileLayer(url, source, withAttribution) {
-    return L.tileLayer(url, {
+    return new OriginReferrerTileLayer(url, {
       maxZoom: source.maxZoom,
       subdomains: source.subdomains || 'abc',
       attribution: withAttribution ? attributionHtml(source) : ''

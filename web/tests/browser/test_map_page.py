@@ -69,6 +69,8 @@ class MapPageTests(unittest.TestCase):
         for letter, expected in cases:
             with self.subTest(letter):
                 self.page.open("lat=%f&lon=%f&t=%s" % (lat, lon, letter))
+                # Tile services learn the site, never the link with its position.
+                self.assertEqual({self.page.server.url("/")}, self.page.tiles.take_referrers())
                 asked = self.page.tiles.take_requests()
                 self.assertEqual(SOURCES[expected], {source for source, *_ in asked})
                 self.assertIn((expected, FULL_ZOOM, x, y), asked)
@@ -120,6 +122,7 @@ class MapPageTests(unittest.TestCase):
                 if px is not None:
                     self.assertAlmostEqual(tile["left"] + px, pin["x"], delta=1.0)
                 self.assertAlmostEqual(tile["top"] + py, pin["y"], delta=1.0)
+                self.assertEqual({self.page.server.url("/")}, self.page.tiles.take_referrers())
                 self.assertEqual([(letter, LITE_ZOOM, x, y)], self.page.tiles.take_requests())
                 self.assertNoConsoleErrors()
 

@@ -42,6 +42,7 @@ def tile_png(source):
 class TileServer:
     def __init__(self):
         self.requests = []  # (source, z, x, y) in the order asked
+        self.referrers = set()  # the Referer headers that came with them
         self._lock = threading.Lock()
         self._cache = {}
         server = self
@@ -55,6 +56,7 @@ class TileServer:
                 source = match.group(1)
                 with server._lock:
                     server.requests.append((source,) + tuple(int(g) for g in match.groups()[1:]))
+                    server.referrers.add(self.headers.get("Referer"))
                     body = server._cache.get(source) or server._cache.setdefault(source, tile_png(source))
                 self.send_response(200)
                 self.send_header("Content-Type", "image/png")
@@ -82,6 +84,12 @@ class TileServer:
     def take_requests(self):
         with self._lock:
             taken, self.requests = self.requests, []
+            self.referrers = set()
+        return taken
+
+    def take_referrers(self):
+        with self._lock:
+            taken, self.referrers = self.referrers, set()
         return taken
 
     def override_ini(self):
