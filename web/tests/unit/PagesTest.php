@@ -132,6 +132,28 @@ final class PagesTest extends TestCase
         self::config($override);
     }
 
+    /** @runInSeparateProcess (serve() sends headers) */
+    public function testBrokenSiteConfigurationGivesTheFaultPageAndALogLine(): void
+    {
+        $log = tempnam(sys_get_temp_dir(), 'log');
+        $saved = [$_SERVER, ini_set('error_log', $log)];
+        $_SERVER['GONDREL_MAP_TILES'] = '/nonexistent/tiles.ini';
+        $_SERVER['QUERY_STRING'] = self::MOSCOW;
+        ob_start();
+        try {
+            \Gondrel\Map\serve();
+        } finally {
+            $page = (string) ob_get_clean();
+            restore_error_handler();
+            [$_SERVER, $previous] = $saved;
+            ini_set('error_log', (string) $previous);
+        }
+        $this->assertStringContainsString('The map page is not set up correctly.', $page);
+        $this->assertStringNotContainsString('nonexistent', $page);
+        $this->assertStringContainsString('/nonexistent/tiles.ini cannot be read', (string) file_get_contents($log));
+        unlink($log);
+    }
+
     /** @param array<string, string> $headers */
     private function assertSecurityHeaders(array $headers): void
     {
