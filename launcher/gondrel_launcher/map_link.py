@@ -14,8 +14,9 @@ from urllib.parse import urlsplit
 HOST_FILE = "map-host.txt"
 PAGE_PATH = "/soft/gondrel/map.php"
 PLACEHOLDER_NOTE = (
-    "This link opens only where the map page is served, and {host} serves none. To serve "
-    "it on this machine run `make map`; to build for a real host run "
+    "This link opens only where the map page is served, and {host} is the build's "
+    "placeholder, which serves none. To see the page on this machine, run `make map-demo` "
+    "in Gondrel's source; to build for a real host, "
     "`make CMAKE_ARGS=-DGONDREL_MAP_HOST=HOST[:PORT]` (see docs/map-page.md).")
 
 
