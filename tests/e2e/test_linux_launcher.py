@@ -18,6 +18,7 @@ import unittest
 import gondrel_e2e as e2e
 from gondrel_e2e import nmea_expect as expect
 from gondrel_e2e import wd
+import prefix_reset
 from private_gpsd import free_port, start_gpsfake, stop_process_group
 import settings_editor as se
 from wine_env import REPO
@@ -27,7 +28,6 @@ SETTINGS_LAUNCHER = os.path.join(REPO, "bin", "gondrel-settings")
 INSTALL_TOOL = os.path.join(REPO, "tools", "install.sh")
 WINE_PREFIX_TOOL = os.path.join(REPO, "tools", "wine-prefix.sh")
 REPLAY_TOOL = os.path.join(REPO, "tools", "nmea_replay.py")
-PORTS_KEY = r"HKLM\Software\Wine\Ports"
 MAPPED_PORTS = ("COM3", "COM5")  # every COM port these tests make the launcher map
 RUN_SECONDS = 180  # a generous bound for one launcher run, a prefix restart included
 LINK = re.compile(r"lat=(-?[0-9.]+)&lon=(-?[0-9.]+)")
@@ -96,14 +96,7 @@ class LinuxLauncherTests(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        for name in MAPPED_PORTS:
-            e2e.run("reg", ["delete", PORTS_KEY, "/v", name, "/f"])
-        prefix = e2e.env().prefix
-        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                     stderr=subprocess.DEVNULL)
-        subprocess.run([WINE_PREFIX_TOOL, "down", prefix], check=True, **quiet)
-        subprocess.run([WINE_PREFIX_TOOL, "up", prefix, "null"], check=True, **quiet)
-        shutil.rmtree(os.path.join(prefix, "gondrel-replay"), ignore_errors=True)
+        prefix_reset.after_launcher(MAPPED_PORTS)
         if cls.saved_display is None:
             del os.environ["DISPLAY"]
         else:

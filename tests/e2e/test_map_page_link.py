@@ -21,6 +21,7 @@ import contextlib  # noqa: E402
 import gondrel_e2e as e2e  # noqa: E402
 from gondrel_e2e import nmea_expect as expect  # noqa: E402
 from gondrel_e2e import wd  # noqa: E402
+import prefix_reset  # noqa: E402
 from wine_env import REPO  # noqa: E402
 
 sys.path.insert(0, os.path.join(REPO, "web", "tests", "support"))
@@ -28,7 +29,6 @@ sys.path.insert(0, os.path.join(REPO, "web", "tests", "support"))
 from page_fixture import MapPage, tile_and_pixel  # noqa: E402
 
 LAUNCHER = os.path.join(REPO, "bin", "gondrel")
-WINE_PREFIX_TOOL = os.path.join(REPO, "tools", "wine-prefix.sh")
 PLACEHOLDER = "map.gondrel.example"
 os.environ.setdefault("GONDREL_MAP_SCRATCH", e2e.env().scratch)  # the servers' files
 
@@ -124,7 +124,7 @@ class MapPageLinkTests(e2e.E2ETestCase):
                                     stdin=subprocess.DEVNULL, capture_output=True, env=env,
                                     timeout=300)
         finally:
-            self.put_prefix_back()
+            prefix_reset.after_launcher(["COM5"])
         err = result.stderr.decode("utf-8")
         self.assertEqual(0, result.returncode, err)
         link = result.stdout.decode("utf-8").strip()
@@ -136,15 +136,6 @@ class MapPageLinkTests(e2e.E2ETestCase):
         self.assertPageAt(link, lat, lon, "h", False)
         shutil.rmtree(folder, ignore_errors=True)
 
-    def put_prefix_back(self):
-        """The launcher maps COM5 and restarts the prefix's server: back to the harness's."""
-        e2e.run("reg", ["delete", r"HKLM\Software\Wine\Ports", "/v", "COM5", "/f"])
-        prefix = e2e.env().prefix
-        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                     stderr=subprocess.DEVNULL)
-        subprocess.run([WINE_PREFIX_TOOL, "down", prefix], check=True, **quiet)
-        subprocess.run([WINE_PREFIX_TOOL, "up", prefix, "null"], check=True, **quiet)
-        shutil.rmtree(os.path.join(prefix, "gondrel-replay"), ignore_errors=True)
 
 
 if __name__ == "__main__":

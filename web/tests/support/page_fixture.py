@@ -1,7 +1,6 @@
 """The map page as the browser tests, the e2e test of a real Gondrel link, the benchmark and
 the screenshots use it: the local tile server, nginx and php-fpm pointed at it, and headless
 Chromium. Every file goes under one scratch folder (in the build tree)."""
-import json
 import math
 import os
 import shutil
