@@ -7,14 +7,14 @@ set(CMAKE_DEPFILE_FLAGS_RC
   "--preprocessor-arg=-MMD --preprocessor-arg=-MF --preprocessor-arg=<DEP_FILE> --preprocessor-arg=-MT --preprocessor-arg=<OBJECT>")
 
 # gondrel_resource_script(<target> <script>): compiles <script> into <target>, with the
-# script's folder on its include path; the .res is rebuilt when the script, a header it
-# includes or a file it names changes. Configuring again whenever the script changes keeps
-# the list of named files current.
+# script's folder and resources/ (the shared version resource) on its include path; the
+# .res is rebuilt when the script, a header it includes or a file it names changes.
+# Configuring again whenever the script changes keeps the list of named files current.
 function(gondrel_resource_script target script)
   get_filename_component(script ${script} ABSOLUTE)
   get_filename_component(folder ${script} DIRECTORY)
   target_sources(${target} PRIVATE ${script})
-  target_include_directories(${target} PRIVATE ${folder})
+  target_include_directories(${target} PRIVATE ${folder} ${CMAKE_SOURCE_DIR}/resources)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
 
   # NAME TYPE "file" statements; a dialog's FONT 8, "face" line does not match.

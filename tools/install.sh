@@ -34,7 +34,8 @@ install -m 0644 "$source"/launcher/gondrel_launcher/*.py "$lib/gondrel_launcher/
 rm -rf "$lib/contract"
 mkdir -p "$lib/contract"
 install -m 0644 "$source"/resources/*.rc "$source"/resources/*_ids.h \
-  "$source/platform/bttray/tray_names.h" "$source/tools/wine.env" "$lib/contract/"
+  "$source/resources/version.h" "$source/platform/bttray/tray_names.h" "$source/tools/wine.env" \
+  "$lib/contract/"
 install -m 0755 "$source/bin/gondrel" "$source/bin/gondrel-settings" "$prefix/bin/"
 echo "installed Gondrel in $lib; the commands gondrel and gondrel-settings in $prefix/bin"
 case ":$PATH:" in
