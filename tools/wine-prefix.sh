@@ -10,6 +10,7 @@
 set -eu
 action=$1
 prefix=$2
+case $prefix in /*) ;; *) prefix=$PWD/$prefix ;; esac  # Wine takes only an absolute prefix
 driver=${3:-null}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine.env"

@@ -6,6 +6,7 @@
 # this program and inherit our pipes.
 . "$(dirname "$0")/wine.env"
 prefix=$1; shift
+case $prefix in /*) ;; *) prefix=$PWD/$prefix ;; esac  # Wine takes only an absolute prefix
 export WINEPREFIX="$prefix"
 export WINEDEBUG="${WINEDEBUG:-$wine_debug_programs}"
 export WINEDLLOVERRIDES="$wine_dll_overrides"

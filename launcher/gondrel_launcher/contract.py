@@ -132,10 +132,7 @@ class Resources(Header):
 
     def string(self, name):
         """The string table's text of `name` (IDS_...)."""
-        number = self.id(name)
-        if number not in self._strings:
-            raise ContractError(f"{self.where}: {name} is not in the string table")
-        return self._strings[number]
+        return self._entry(self._strings, name, f"{name} is not in the string table")
 
     def caption(self, dialog):
         """The CAPTION of dialog template `dialog` (IDD_...)."""
@@ -143,17 +140,17 @@ class Resources(Header):
 
     def control_text(self, dialog, control):
         """The text a control of dialog template `dialog` is created with."""
-        controls = self._dialog(dialog)["controls"]
-        number = self.id(control)
-        if number not in controls:
-            raise ContractError(f"{self.where}: {dialog} has no control {control}")
-        return controls[number]
+        return self._entry(self._dialog(dialog)["controls"], control,
+                           f"{dialog} has no control {control}")
 
     def _dialog(self, name):
+        return self._entry(self._dialogs, name, f"no dialog {name}")
+
+    def _entry(self, table, name, missing):
         number = self.id(name)
-        if number not in self._dialogs:
-            raise ContractError(f"{self.where}: no dialog {name}")
-        return self._dialogs[number]
+        if number not in table:
+            raise ContractError(f"{self.where}: {missing}")
+        return table[number]
 
     def _parse(self, lines):
         block, depth, dialog = None, 0, None

@@ -29,8 +29,9 @@ class WineEnv:
     """The paths of one win build tree, read from the environment."""
 
     def __init__(self):
-        self.bin = _required("GONDREL_BIN")
-        self.prefix = _required("WINEPREFIX")
+        # Absolute: programs start with their own folder as the working directory.
+        self.bin = os.path.abspath(_required("GONDREL_BIN"))
+        self.prefix = os.path.abspath(_required("WINEPREFIX"))
         self.wine_run = os.environ.get("GONDREL_WINE_RUN") or os.path.join(REPO, "tools", "wine-run.sh")
         self.samples = os.environ.get("GONDREL_SAMPLES") or os.path.join(REPO, "samples", "nmea")
         self.tools = os.environ.get("GONDREL_TOOLS") or os.path.join(os.path.dirname(self.bin), "tools")
