@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/gpsapi/gpsapi.h"
@@ -83,24 +84,32 @@ struct FakeGpsd {
 
     std::wstring Address() const { return L"127.0.0.1:" + std::to_wstring(port); }
 
-    // Waits for the driver to connect and to send its first line.
-    std::string Accept(DWORD patienceMs = kPatienceMs)
+    // Waits for the driver to connect; true once the connection is taken.
+    bool Take()
     {
         fd_set ready;
         FD_ZERO(&ready);
         FD_SET(listener, &ready);
-        timeval patience{static_cast<long>(patienceMs / 1000),
-                         static_cast<long>(patienceMs % 1000 * 1000)};
-        if (select(0, &ready, nullptr, nullptr, &patience) != 1) return "(no connection)";
+        timeval patience{kPatienceMs / 1000, 0};
+        if (select(0, &ready, nullptr, nullptr, &patience) != 1) return false;
         client = accept(listener, nullptr, nullptr);
         DWORD timeout = kPatienceMs;
         setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
                    sizeof timeout);
+        return client != INVALID_SOCKET;
+    }
+
+    // The driver's next line, without its line end.
+    std::string ReadLine() const
+    {
         std::string line;
         char c;
         while (recv(client, &c, 1, 0) == 1 && c != '\n') line += c;
         return line;
     }
+
+    // Waits for the driver to connect and to send its first line.
+    std::string Accept() { return Take() ? ReadLine() : "(no connection)"; }
 
     void Send(const std::string& text) const
     {
@@ -109,7 +118,7 @@ struct FakeGpsd {
 
     void HangUp()
     {
-        closesocket(client);
+        if (client != INVALID_SOCKET) closesocket(client);
         client = INVALID_SOCKET;
     }
 
@@ -232,32 +241,53 @@ TEST_F(GpsapiDll, NothingValidWhileGpsdIsAwayThenReconnects)
     EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
 }
 
-TEST_F(GpsapiDll, GpsdThatHangsUpAtOnceIsAskedLessOftenAndStillHeard)
+TEST_F(GpsapiDll, GpsdThatHangsUpBeforeAnyReportIsAskedLessOftenAndStillHeard)
 {
-    // A gpsd that takes every connection, greets and hangs up before any report. The
-    // pauses between connections grow 250, 500, 1000 ms and then stay at 2 s: from the
-    // open, 7 connections in 8 s; a pause that never grew would give some 32.
-    constexpr ULONGLONG kWindowMs = 8000;
-    const ULONGLONG start = GetTickCount64();
-    void* device = Dll().open(nullptr, nullptr, nullptr, 0);
-    ASSERT_NE(device, nullptr);
-    int connections = 0;
-    for (ULONGLONG now = start; now < start + kWindowMs; now = GetTickCount64()) {
-        if (gpsd.Accept(static_cast<DWORD>(start + kWindowMs - now)) != kWatch) continue;
-        ++connections;
-        gpsd.Send("{\"class\":\"VERSION\",\"release\":\"3.22\"}\r\n");
+    // A gpsd that takes every connection and ends it before any report, five times. The
+    // pause before each next connection grows 250, 500, 1000 ms to 2 s and stays there, so
+    // 30 s bring some 17 connections; a pause that never grew would bring all six within
+    // 1.5 s (and some 119 in 30 s). Each pause is allowed 10 ms less for the clocks' steps.
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    constexpr milliseconds kPauses[] = {milliseconds(250), milliseconds(500), milliseconds(1000),
+                                        milliseconds(2000), milliseconds(2000)};
+    constexpr milliseconds kClockSteps(10);
+    const struct {
+        const char* legend;
+        bool greets;
+    } cases[] = {
+        {"closes at once, without a word", false},
+        {"reads the request, greets and closes", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        void* device = Dll().open(nullptr, nullptr, nullptr, 0);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(gpsd.Take()) << "the first connection";
+        Clock::time_point previous = Clock::now();
+        for (const milliseconds pause : kPauses) {
+            if (c.greets) {
+                ASSERT_EQ(gpsd.ReadLine(), kWatch);
+                gpsd.Send("{\"class\":\"VERSION\",\"release\":\"3.22\"}\r\n");
+            }
+            gpsd.HangUp();
+            ASSERT_TRUE(gpsd.Take()) << "a connection after " << pause.count() << " ms";
+            const Clock::time_point now = Clock::now();
+            const auto waited = std::chrono::duration_cast<milliseconds>(now - previous);
+            EXPECT_GE(waited, pause - kClockSteps)
+                << "waited " << waited.count() << " ms, at least " << pause.count() << " ms due";
+            previous = now;
+        }
+
+        // This last connection brings a fix, and it is used.
+        ASSERT_EQ(gpsd.ReadLine(), kWatch);
+        gpsd.Send(Tpv(48.1, 11.6));
+        GPS_POSITION position = EmptyRecord();
+        ASSERT_TRUE(PollUntil(device, position, 2000, true));
+        EXPECT_DOUBLE_EQ(position.dblLatitude, 48.1);
+        EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
         gpsd.HangUp();
     }
-    EXPECT_LE(connections, 10);
-    EXPECT_GE(connections, 3) << "it keeps trying";
-
-    // The next connection brings a fix, and it is used.
-    ASSERT_EQ(gpsd.Accept(), kWatch);
-    gpsd.Send(Tpv(48.1, 11.6));
-    GPS_POSITION position = EmptyRecord();
-    ASSERT_TRUE(PollUntil(device, position, 2000, true));
-    EXPECT_DOUBLE_EQ(position.dblLatitude, 48.1);
-    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
 }
 
 TEST_F(GpsapiDll, OpenFailsWithoutGpsdOrAddress)
