@@ -17,6 +17,12 @@ Options:
   --loop         start again after the last line, until killed
   --void         write every $GPRMC with status V (checksum corrected): never a valid fix
   --no-fix       also empty the position of every $GPGGA and $GPRMC: never a position
+  --talker XX    every $GP sentence comes from talker XX instead (checksum corrected), as
+                 a multi-constellation receiver sends $GNRMC
+  --noise        send random bytes that hold no NMEA sentence instead of a recording, as a
+                 receiver at another baud rate looks; until killed
+  --gate PATH:N  send the recording only while the serial line PATH (the reader's end) is
+                 set to N baud, and noise at every other rate
   --raw          send the file's bytes as they are, with no line handling
   --hex TEXT     send these bytes (hex digits, spaces allowed) instead of a file
   --chunk N      bytes per write; default 8
@@ -26,7 +32,9 @@ Options:
 
 import argparse
 import os
+import random
 import sys
+import termios
 import time
 
 
@@ -61,6 +69,32 @@ def rewrite_sentence(line, void, no_fix):
     return b"$" + body + b"*" + checksum(body) + tail
 
 
+def retalk(line, talker):
+    """The line with the talker of its $GP sentence replaced, checksum corrected."""
+    star = line.find(b"*")
+    if not line.startswith(b"$GP") or star < 0:
+        return line
+    body = talker + line[3:star]
+    return b"$" + body + b"*" + checksum(body) + line[star + 3:]
+
+
+def noise(count, generator):
+    """Random bytes without a "$", so that they never start a sentence."""
+    return bytes(generator.choice(NOISE_BYTES) for _ in range(count))
+
+
+NOISE_BYTES = bytes(b for b in range(256) if b != ord("$"))
+
+
+def line_rate(fd):
+    """The rate the other end set on a serial line, in baud (0 when unknown)."""
+    speed = termios.tcgetattr(fd)[5]
+    for name in dir(termios):
+        if name.startswith("B") and name[1:].isdigit() and getattr(termios, name) == speed:
+            return int(name[1:])
+    return 0
+
+
 def load_lines(args):
     if args.hex is not None:
         return [bytes.fromhex(args.hex)]
@@ -71,7 +105,10 @@ def load_lines(args):
     lines = data.splitlines(keepends=True)
     first = max(args.start, 1) - 1
     last = args.until if args.until is not None else len(lines)
-    return [rewrite_sentence(line, args.void, args.no_fix) for line in lines[first:last]]
+    lines = [rewrite_sentence(line, args.void, args.no_fix) for line in lines[first:last]]
+    if args.talker:
+        lines = [retalk(line, args.talker.encode("ascii")) for line in lines]
+    return lines
 
 
 class Pacer:
@@ -91,14 +128,19 @@ class Pacer:
         self.sent += count
 
 
-def replay(fd, lines, first_number, args, log):
+def replay(fd, lines, first_number, args, log, gate=None):
+    """Writes the lines; with `gate` (an open serial line, and a rate) each chunk is noise
+    instead while that line is at another rate."""
     rate = 0 if args.speed == 0 else args.baud / 10.0 * args.speed
     pacer = Pacer(rate)
+    generator = random.Random(4800)
     while True:
         for offset, line in enumerate(lines):
             for i in range(0, len(line), args.chunk):
                 piece = line[i:i + args.chunk]
                 pacer.wait_for(len(piece))
+                if gate is not None and line_rate(gate[0]) != gate[1]:
+                    piece = noise(len(piece), generator)
                 os.write(fd, piece)
             if log is not None:
                 log.write("%.6f %d\n" % (time.monotonic(), first_number + offset))
@@ -118,20 +160,35 @@ def main():
     parser.add_argument("--loop", action="store_true")
     parser.add_argument("--void", action="store_true")
     parser.add_argument("--no-fix", action="store_true")
+    parser.add_argument("--talker")
+    parser.add_argument("--noise", action="store_true")
+    parser.add_argument("--gate")
     parser.add_argument("--raw", action="store_true")
     parser.add_argument("--hex")
     parser.add_argument("--chunk", type=int, default=8)
     parser.add_argument("--log")
     parser.add_argument("--hold", action="store_true")
     args = parser.parse_args()
-    if args.recording is None and args.hex is None:
-        parser.error("give a RECORDING or --hex")
-    lines = load_lines(args)
+    if args.recording is None and args.hex is None and not args.noise:
+        parser.error("give a RECORDING, --hex or --noise")
+    if args.talker is not None and not (len(args.talker) == 2 and args.talker.isalpha()):
+        parser.error("--talker takes two letters, such as GN")
+    gate = None
+    if args.gate:
+        path, _, rate = args.gate.rpartition(":")
+        if not path or not rate.isdigit():
+            parser.error("--gate takes PATH:BAUD")
+        gate = (os.open(path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK), int(rate))
+    if args.noise:
+        args.loop = True
+        lines = [noise(80, random.Random(9600)) + b"\r\n"]
+    else:
+        lines = load_lines(args)
     first_number = 1 if args.raw or args.hex is not None else max(args.start, 1)
     fd = os.open(args.device, os.O_WRONLY | os.O_NOCTTY)
     log = open(args.log, "a") if args.log else None
     try:
-        replay(fd, lines, first_number, args, log)
+        replay(fd, lines, first_number, args, log, gate)
         if args.hold:
             while True:
                 time.sleep(3600)

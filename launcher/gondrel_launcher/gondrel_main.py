@@ -1,11 +1,14 @@
 """`gondrel`: one run of Gondrel on this desktop, from a receiver, gpsd or a recording."""
+import contextlib
 import os
 import signal
 import subprocess
 import sys
+import time
 
-from . import (desktop_clipboard, gpsd_address, layout, map_link, options, plan, prefix_setup,
-               replay, session, settings_ini, shortcut_file, sources, windriver)
+from . import (desktop_clipboard, gpsd_address, gpsd_private, layout, map_link, options,
+               plan, prefix_setup, relay, replay, session, settings_ini, shortcut_file,
+               sources, windriver)
 from . import wine as winelib
 from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, WINE, LauncherError
 
@@ -32,18 +35,20 @@ def _plan(request, wine, where):
     """The run's plan and the command that starts Gondrel: gondrel.exe with the plan's
     launch arguments, or the shortcut starter, which passes a shortcut's arguments
     exactly as the device's shell does."""
+    source = "gpsd" if request.via_gpsd else request.source
     if request.shortcut is not None:
-        _require(where.shortcut_starter)
         path, target, arguments = shortcut_file.find(wine.prefix, request.shortcut)
-        chosen = plan.from_shortcut(request.source, request.shortcut, arguments)
-        return chosen, [where.shortcut_starter, _windows_path(path)]
-    program = os.path.join(where.programs, "gondrel.exe")
-    _require(program)
-    if request.settings:
-        chosen = plan.from_options(request.source, request.settings)
+        chosen = plan.make(source, request.settings,
+                           plan.from_shortcut(request.shortcut, arguments))
+        if chosen.as_saved:
+            _require(where.shortcut_starter)
+            return chosen, [where.shortcut_starter, _windows_path(path)]
     else:
         ini = os.path.join(where.programs, "settings.ini")
-        chosen = plan.from_settings_file(request.source, ini, settings_ini.read_port(ini))
+        chosen = plan.make(source, request.settings,
+                           plan.from_settings_file(ini, settings_ini.read(ini)))
+    program = os.path.join(where.programs, "gondrel.exe")
+    _require(program)
     arguments = chosen.command_line.split(" ") if chosen.command_line else []
     return chosen, [program] + arguments
 
@@ -72,34 +77,53 @@ def _report(outcome, desktop):
     return outcome.exit_code
 
 
+def _source(request, chosen, where, wine, stack):
+    """Makes the run's source ready; (gpsd address, the source's went-away check or
+    None)."""
+    gpsd = request.gpsd or options.default_gpsd()
+    link = prefix_setup.serial_link(wine)
+    if request.via_gpsd:
+        sources.check_device(request.device)
+        private = gpsd_private.PrivateGpsd(request.device)
+        stack.callback(private.stop)
+        return private.address, None
+    if chosen.com_number is None:
+        sources.check_gpsd(*gpsd, chosen=request.source is not None)
+        return gpsd, None
+    if request.source == "device":
+        sources.check_device(request.device)
+        running = relay.Relay(request.device, request.baud, link, say).start()
+        stack.callback(running.stop)
+        return gpsd, running.gone
+    recording = sources.check_recording(request.replay)
+    stack.callback(replay.stop, replay.start(where.replay_tool, recording, link))
+    return gpsd, None
+
+
+def _graphics(request):
+    display = "" if request.headless else os.environ.get("DISPLAY", "")
+    return ("x11" if display else "null"), display
+
+
 def run(request):
+    deadline = None if request.timeout is None else time.monotonic() + request.timeout
     where = layout.find()
     _require(where.windriver)
     wine = winelib.find(layout.prefix_path())
+    graphics, display = _graphics(request)
+    if request.setup:
+        prefix_setup.prepare(wine, graphics, display, say=say)
+        say(f"Gondrel's Wine prefix in {wine.prefix} is ready.")
+        return OK
     chosen, command = _plan(request, wine, where)
-    gpsd = request.gpsd or options.default_gpsd()
-    display = "" if request.headless else os.environ.get("DISPLAY", "")
-    feeder = None
-    try:
-        target = None
-        if chosen.com_number is None:
-            sources.check_gpsd(*gpsd)
-        elif request.source == "device":
-            target = sources.check_device(request.device)
-        else:
-            feeder, target = replay.start(where.replay_tool,
-                                          sources.check_recording(request.replay),
-                                          wine.prefix)
-        prefix_setup.prepare(wine, "x11" if display else "null", display,
-                             chosen.com_number, target, say=say)
+    with contextlib.ExitStack() as stack:
+        gpsd, gone = _source(request, chosen, where, wine, stack)
+        prefix_setup.prepare(wine, graphics, display, chosen.com_number, say=say)
         extra = {"GONDREL_GPSD": gpsd_address.for_driver(*gpsd)}
         env = winelib.environment(wine, extra, debug=winelib.PROGRAM_DEBUG)
         driver = windriver.Driver(wine, where.windriver, env)
         outcome = session.run(wine, driver, command, env, answer=not display,
-                              timeout=request.timeout, say=None if display else say)
-    finally:
-        if feeder is not None:
-            replay.stop(feeder)
+                              deadline=deadline, say=None if display else say, gone=gone)
     if request.shortcut is not None and outcome.status == SHORTCUT_NOT_STARTED:
         raise LauncherError(f"The shortcut '{request.shortcut}' names a program that does "
                             "not start; write it again with gondrel-settings.", WINE)

@@ -4,16 +4,17 @@ import argparse
 import os
 from dataclasses import dataclass, field
 
-from . import gpsd_address, launch_args
+from . import gpsd_address, launch_args, relay
 
 DESCRIPTION = """Run Gondrel on this desktop: wait for a GPS fix and put the position (or a
-map link) on the clipboard. Without settings options, Gondrel uses what gondrel-settings
-saved."""
+map link) on the clipboard. The source options choose where positions come from and
+nothing else: Gondrel uses what gondrel-settings saved (or what the shortcut holds), and the
+settings options replace any of it for this run."""
 
 EPILOG = """exit codes: 0 position copied, 1 Gondrel reported an error or ended without a
-position, 2 bad options or settings that contradict the source, 3 the device or recording
-cannot be used, 4 gpsd does not answer, 5 Wine or the programs are missing, 6 --timeout
-passed, 130 interrupted"""
+position, 2 bad options, or saved settings that name a serial port and no --device or
+--replay, 3 the device or recording cannot be used, or the device went away, 4 gpsd does not
+answer, 5 Wine or the programs are missing, 6 --timeout passed, 130 interrupted"""
 
 
 @dataclass
@@ -27,6 +28,9 @@ class Request:
     headless: bool = False
     timeout: float | None = None
     open: bool = False  # open a copied map link in the desktop's browser
+    baud: int | str = 4800  # a rate, or "auto"
+    via_gpsd: bool = False
+    setup: bool = False
 
 
 def _map_type(text):
@@ -54,6 +58,15 @@ def _seconds(text):
     return value
 
 
+def _baud(text):
+    if text == "auto":
+        return text
+    if text.isdigit() and relay.speed_constant(int(text)) is not None:
+        return int(text)
+    raise argparse.ArgumentTypeError(f"'{text}' is not a serial rate (such as 4800 or 9600) "
+                                     "nor auto")
+
+
 def default_gpsd():
     """The gpsd that --gpsd without a value, and the settings' API port, mean."""
     try:
@@ -68,21 +81,31 @@ def build_parser():
     sources = where.add_mutually_exclusive_group()
     sources.add_argument("--device", metavar="PATH",
                          help="a serial GPS receiver such as /dev/ttyUSB0, /dev/ttyACM0 "
-                              "or /dev/rfcomm0 (NMEA at 4800 baud)")
+                              "or /dev/rfcomm0 (NMEA, $GP sentences, at --baud)")
     sources.add_argument("--gpsd", metavar="HOST[:PORT]", nargs="?", type=_gpsd,
                          const=default_gpsd(),
                          help="a running gpsd (default: GONDREL_GPSD, or "
                               f"{gpsd_address.DEFAULT_HOST}:{gpsd_address.DEFAULT_PORT})")
     sources.add_argument("--replay", metavar="FILE",
                          help="an NMEA recording, played as a receiver at 4800 baud")
+    serial = parser.add_argument_group("with --device")
+    serial.add_argument("--baud", metavar="N|auto", type=_baud, default=relay.DEFAULT_BAUD,
+                        help="the receiver's rate (default 4800); auto tries "
+                             + ", ".join(str(rate) for rate in relay.AUTO_RATES)
+                             + " until NMEA arrives")
+    serial.add_argument("--via-gpsd", dest="via_gpsd", action="store_true",
+                        help="read the receiver through a private gpsd (any rate, any "
+                             "talker, binary protocols); Gondrel uses its GPS driver")
     settings = parser.add_argument_group(
-        "settings (any of these replaces what gondrel-settings saved)")
+        "settings (any of these replaces what gondrel-settings saved, or the shortcut "
+        "holds, for this run)")
     settings.add_argument("--map-type", dest="map_type", type=_map_type,
                           metavar="normal|satellite|hybrid|physical")
     settings.add_argument("--lite", action="store_const", const=True,
                           help="ask the map page for its lite form")
     settings.add_argument("--bluetooth", action="store_const", const=True,
-                          help="switch the Bluetooth radio on for the run")
+                          help="switch the radio of the Bluetooth stand-in on for the run "
+                               "(a mode in Wine's registry: no real adapter is touched)")
     settings.add_argument("--coordinates", action="store_const", const=True,
                           help="copy the coordinates as text instead of a map link")
     settings.add_argument("--no-verify", dest="verify", action="store_const", const=False,
@@ -97,7 +120,11 @@ def build_parser():
                         help="after a run that copied a map link, open it in the desktop's "
                              "browser (xdg-open)")
     parser.add_argument("--timeout", metavar="SECONDS", type=_seconds,
-                        help="stop Gondrel when it has no position after this long")
+                        help="stop Gondrel when there is no position this long after the "
+                             "start of the command")
+    parser.add_argument("--setup", action="store_true",
+                        help="only prepare Gondrel's Wine prefix (as make install does), "
+                             "then end")
     return parser
 
 
@@ -107,11 +134,14 @@ def parse(argv):
     settings = {name: getattr(given, name)
                 for name in ("map_type", "lite", "bluetooth", "coordinates", "verify")
                 if getattr(given, name) is not None}
-    if given.shortcut is not None and settings:
-        parser.error("--shortcut brings its own settings; leave out the settings options")
     source = next((name for name in ("device", "gpsd", "replay")
                    if getattr(given, name) is not None), None)
+    if source != "device" and (given.via_gpsd or given.baud != relay.DEFAULT_BAUD):
+        parser.error("--baud and --via-gpsd go with --device")
+    if given.via_gpsd and given.baud != relay.DEFAULT_BAUD:
+        parser.error("--via-gpsd finds the rate itself; leave out --baud")
     return Request(source=source, device=given.device, gpsd=given.gpsd,
                    replay=given.replay, shortcut=given.shortcut, settings=settings,
                    headless=given.headless, timeout=given.timeout,
-                   open=given.open)
+                   open=given.open, baud=given.baud, via_gpsd=given.via_gpsd,
+                   setup=given.setup)

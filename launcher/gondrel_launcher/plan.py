@@ -1,75 +1,75 @@
 """What one run needs: Gondrel's command line and the COM port to map, worked out from the
-chosen source and from where the settings come (our options, a shortcut or
-"settings.ini"), with the disagreements between them that would make a run pointless."""
+chosen source, the settings saved in "settings.ini" or a shortcut, and the settings given as
+options.
+
+The source options choose the source and nothing else: every other saved setting stays.
+Saved settings whose port suits the source are passed as they are saved (an empty command
+line, so that Gondrel reads "settings.ini" itself, or the shortcut as the device's shell
+starts it); otherwise Gondrel gets all six launch arguments, with the port the source needs
+and the other five as saved, or as given on our command line."""
 from dataclasses import dataclass
 
 from . import launch_args
-from .errors import LauncherError, USAGE
-from .shortcut_file import port_of
+from .errors import USAGE, LauncherError
 
 SERIAL_SOURCES = ("device", "replay")
-SOURCE_OPTIONS = {"device": "--device", "replay": "--replay", "gpsd": "--gpsd"}
 
 
 @dataclass
 class Plan:
     command_line: str  # Gondrel's launch arguments; "" lets "settings.ini" apply
     com_number: int | None  # the COM port to map to the serial source, if any
+    as_saved: bool = False  # the saved form is used as it is (a shortcut: start it)
 
 
-def _mismatch(origin, port, source):
-    if source is None:
-        return LauncherError(
-            f"{origin} names the serial port {port}; say where the receiver is with "
-            "--device PATH or --replay FILE.", USAGE)
-    if port == launch_args.DRIVER_PORT:
-        wanted = "the GPS driver (API), which reads from gpsd"
-    elif launch_args.com_number(port) is not None:
-        wanted = f"the serial port {port}"
-    else:
-        wanted = f"the port '{port}', which is neither API nor a COM port"
-    if source in SERIAL_SOURCES:
-        fix = ("choose a COM port in gondrel-settings, or give the settings here "
-               "(for example --map-type normal)")
-    else:
-        fix = ("choose API in gondrel-settings, or give the settings here "
-               "(for example --map-type normal)")
-    return LauncherError(
-        f"{origin} names {wanted}, but {SOURCE_OPTIONS[source]} was given: {fix}.", USAGE)
+@dataclass
+class Saved:
+    origin: str  # for messages: "The settings file PATH", "The shortcut 'NAME'"
+    port: str | None  # None: no port saved, Gondrel's default (API) applies
+    settings: dict  # the settings saved after the port (launch_args.SETTING_NAMES)
+    command_line: str = ""  # the saved form itself: a shortcut's arguments
 
 
-def _checked_com(origin, port, source):
-    """The COM number to map for `port` of `origin` when it suits `source`."""
+def _suits(port, source):
+    """The COM number to map, or None, when `port` suits `source`; False when not."""
     number = launch_args.com_number(port)
     if port == launch_args.DRIVER_PORT and source in (None, "gpsd"):
         return None
     if number is not None and source in SERIAL_SOURCES:
         return number
-    raise _mismatch(origin, port, source)
+    return False
 
 
-def from_options(source, settings):
-    """Settings given as options: the source decides the port."""
+def _port_for(source, saved_port):
+    """The port and COM number that `source` needs; a saved COM port is kept."""
     if source in SERIAL_SOURCES:
-        number = launch_args.DEFAULT_COM_NUMBER
-        port = launch_args.com_port_name(number)
-    else:
-        number, port = None, launch_args.DRIVER_PORT
-    return Plan(" ".join(launch_args.compose(port, settings)), number)
+        number = launch_args.com_number(saved_port or "") or launch_args.DEFAULT_COM_NUMBER
+        return launch_args.com_port_name(number), number
+    return launch_args.DRIVER_PORT, None
 
 
-def from_shortcut(source, name, arguments):
-    """A shortcut's own launch arguments, as the device's shell passes them."""
-    port = port_of(arguments)
-    return Plan(arguments, _checked_com(f"The shortcut '{name}'", port, source))
+def make(source, given, saved):
+    """The plan for `source` ("device", "replay", "gpsd" or None), the settings `given` as
+    options and the `saved` ones."""
+    port = launch_args.DRIVER_PORT if saved.port is None else saved.port
+    if source is None and port != launch_args.DRIVER_PORT:
+        raise LauncherError(
+            f"{saved.origin} names the port {port}, a serial port; say where the receiver "
+            "is with --device PATH or --replay FILE (or use --gpsd).", USAGE)
+    number = _suits(port, source)
+    if number is not False and not given:
+        return Plan(saved.command_line, number, as_saved=True)
+    port, number = _port_for(source, saved.port)
+    arguments = launch_args.compose(port, dict(saved.settings, **given))
+    return Plan(" ".join(arguments), number)
 
 
-def from_settings_file(source, path, file_port):
-    """No settings given: Gondrel reads "settings.ini" itself. Without one (or without
-    a port in it) it runs on its defaults, which name API; a serial source then gets
-    those defaults as explicit arguments with a COM port to map."""
-    if file_port is None:
-        if source in SERIAL_SOURCES:
-            return from_options(source, {})
-        return Plan("", None)
-    return Plan("", _checked_com(f"The settings file {path}", file_port, source))
+def from_shortcut(name, arguments):
+    port, settings = launch_args.parse(arguments)
+    return Saved(f"The shortcut '{name}'", port, settings, arguments)
+
+
+def from_settings_file(path, found):
+    """`found`: what settings_ini.read gave, None for no file."""
+    port, settings = found if found is not None else (None, {})
+    return Saved(f"The settings file {path}", port, settings)

@@ -1,8 +1,8 @@
 """A recording played as a receiver: socat makes a pair of linked pseudo-terminals, the
 replay tool writes the recording into one end at the pace of a 4800-baud line (over and
 over, so a recording whose fix comes late still gets there), and Wine's COM port reads
-the other. The ends have fixed paths inside the prefix, so the COM mapping stays the
-same from run to run and needs no restart of Wine."""
+the other. Wine's end is the prefix's serial link (prefix_setup.serial_link), the same for
+every run and source, so the COM mapping stays and needs no restart of Wine."""
 import os
 import shutil
 import subprocess
@@ -25,17 +25,17 @@ def _quiet(command):
                             stderr=subprocess.DEVNULL, start_new_session=True)
 
 
-def start(tool, recording, prefix):
-    """Starts the pair and the replay; (feeder, path of the end for Wine)."""
+def start(tool, recording, port):
+    """Starts the pair, with Wine's end at `port`, and the replay; the feeder."""
     if shutil.which("socat") is None:
         raise LauncherError("--replay needs socat: install it (sudo apt install socat).",
                             SOURCE)
     if not os.path.isfile(tool):
         raise LauncherError(f"The replay tool {tool} is missing: install Gondrel again "
                             "(make install).", WINE)
-    folder = os.path.join(prefix, "gondrel-replay")
+    folder = os.path.dirname(port)
     os.makedirs(folder, exist_ok=True)
-    port, feed = os.path.join(folder, "port"), os.path.join(folder, "feed")
+    feed = os.path.join(folder, "feed")
     for path in (port, feed):
         if os.path.lexists(path):
             os.remove(path)
@@ -49,7 +49,7 @@ def start(tool, recording, prefix):
                                 "replay.", SOURCE)
         time.sleep(0.02)
     feeder.replay = _quiet([sys.executable, tool, "--loop", feed, recording])
-    return feeder, port
+    return feeder
 
 
 def stop(feeder):

@@ -1,7 +1,8 @@
 """One run of gondrel.exe, watched through the window driver: its status line, its message
 box and what it put on the clipboard. Headless, the launcher answers the box as the user
-would; with a display the user does, and the launcher only reads the clipboard while the
-box is up, because Wine's clipboard dies with the last program of the prefix."""
+would; with a display the user does. Either way the text is taken from the clipboard the
+moment Gondrel copies it (before its box even appears), so no timing of the user's OK can
+lose it."""
 import os
 import signal
 import subprocess
@@ -10,12 +11,15 @@ import time
 from dataclasses import dataclass
 
 from . import contract
-from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, WINE, LauncherError
+from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, SOURCE, WINE, LauncherError
 
 SUCCESS_CAPTION = contract.resources("gondrel").string("IDS_SUCCESS_CAPTION")
 MISSING_DLL_STATUS = 53  # the low byte of STATUS_DLL_NOT_FOUND
 _START_SECONDS = 60  # time for a cold prefix to show the status window
-_STOP_SECONDS = 20  # time Gondrel has to end after Stop
+_STOP_SECONDS = 20  # time Gondrel has to end after its window was closed
+_LOOK_MS = 400  # how long one look for the message box waits: the pace of the checks
+_DRIVER_SECONDS = 0.15  # what one run of the window driver costs besides its own wait
+_COPY_SECONDS = 5  # time for the copied text to reach the watch once the box is up
 
 
 @dataclass
@@ -26,51 +30,75 @@ class Outcome:
     status: int | None = None  # the program's own exit status when it showed no window
 
 
+class _SourceGone(Exception):
+    pass
+
+
 def _launch(wine, command, env, log):
     return subprocess.Popen([wine.loader, *command], stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=log, env=env,
                             start_new_session=True)
 
 
-def _find_own_window(driver, process, known):
+def _check(deadline, gone):
+    """Raises once the time is up or the source has gone away."""
+    if gone is not None:
+        reason = gone()
+        if reason:
+            raise _SourceGone(reason)
+    if deadline is not None and time.monotonic() >= deadline:
+        raise TimeoutError
+
+
+def _find_own_window(driver, process, known, deadline, gone):
     """The status window that appeared after the start, or None when Gondrel ended."""
-    deadline = time.monotonic() + _START_SECONDS
-    while process.poll() is None and time.monotonic() < deadline:
+    limit = time.monotonic() + _START_SECONDS
+    while process.poll() is None and time.monotonic() < limit:
         for window in driver.status_windows():
             if window.handle not in known:
                 return window
-        time.sleep(0.1)
+        _check(deadline, gone)
+        time.sleep(0.05)
     return None
 
 
-def _wait_for_box(driver, process, window, deadline, say):
-    """Gondrel's message box, or None when Gondrel ended without one. Raises
-    TimeoutError after `deadline` (a monotonic time, or None for no limit)."""
+def _time_left(deadline):
+    """Seconds until `deadline` less what a window driver run costs: what a look may wait
+    so that it ends by the deadline."""
+    if deadline is None:
+        return _LOOK_MS / 1000
+    return min(_LOOK_MS / 1000, deadline - time.monotonic() - _DRIVER_SECONDS)
+
+
+def _wait_for_box(driver, process, window, deadline, say, gone):
+    """Gondrel's message box, or None when Gondrel ended without one. Raises TimeoutError
+    at `deadline` (a monotonic time, or None for no limit), _SourceGone when `gone` says
+    so."""
     status = None
     while process.poll() is None:
-        box = driver.message_box(window.process, 1000)
+        _check(deadline, gone)
+        left = _time_left(deadline)
+        if left <= 0:  # too late for another look: wait for the deadline itself
+            time.sleep(min(0.05, max(0.0, deadline - time.monotonic())))
+            continue
+        box = driver.message_box(window.process, int(left * 1000))
         if box is not None and box.text:  # a box just being made has no text yet
             return box
-        if say is not None:
+        if say is not None and _time_left(deadline) > 0:
             text = driver.status_text(window.handle)
             if text and text != status:
                 say(text)
                 status = text
-        if deadline is not None and time.monotonic() > deadline:
-            raise TimeoutError
     return None
 
 
 def _end(driver, process, window):
-    """Presses Stop (which also takes Gondrel through its Bluetooth switch-off), answers a
-    box that is up, and kills Gondrel only when it does not end."""
+    """Closes Gondrel's window, which ends it at once (after its Bluetooth switch-off),
+    and kills Gondrel only when it does not end."""
     try:
         if window is None:
             raise subprocess.TimeoutExpired(process.args, 0)
-        driver.stop(window.handle)
-        box = driver.message_box(window.process, 0)
-        if box is not None:
-            driver.answer_ok(box.handle)
+        driver.close(window.handle)
         process.wait(_STOP_SECONDS)
     except subprocess.TimeoutExpired:
         os.killpg(process.pid, signal.SIGKILL)
@@ -86,51 +114,57 @@ def _failure(status, log):
     return Outcome(GONDREL_ERROR, message=details or None, status=status)
 
 
-def _without_box(driver, status, before):
-    """Gondrel ended before we saw its box: a user quicker than our look at it. What is
-    on the clipboard now, and was not before the start, is what Gondrel copied (Wine
-    keeps it for a moment after the end)."""
-    if status == 0 and before is not False:
-        after = driver.clipboard()
-        if after and after != before:
-            return Outcome(OK, copied=after)
-    return Outcome(GONDREL_ERROR)
-
-
-def run(wine, driver, command, env, answer, timeout=None, say=None):
+def run(wine, driver, command, env, answer, deadline=None, say=None, gone=None):
     """Runs Gondrel to its end: `command` is gondrel.exe and its arguments, or a program
     that starts it. `answer`: dismiss the message box ourselves (headless); otherwise the
-    user does. `say` receives the status line's changes, when given."""
+    user does. `deadline`: the monotonic time at which Gondrel is stopped. `say` receives
+    the status line's changes, when given. `gone`, when given, is asked now and then
+    whether the source went away; its answer is the reason (exit SOURCE)."""
+    if deadline is not None and time.monotonic() >= deadline:
+        return Outcome(NO_FIX)
+    if deadline is not None:
+        deadline -= _DRIVER_SECONDS  # closing takes that long: the window ends on time
     known = {window.handle for window in driver.status_windows()}
-    before = False if answer else driver.clipboard()
-    deadline = None if timeout is None else time.monotonic() + timeout
-    with tempfile.TemporaryFile() as log:
-        process = _launch(wine, command, env, log)
-        window = None
-        try:
-            window = _find_own_window(driver, process, known)
-            if window is None and process.poll() is None:
-                _end(driver, process, None)
-                raise LauncherError("Gondrel's window did not appear.", WINE)
-            if window is None:
-                return _failure(process.returncode, log)
-            box = _wait_for_box(driver, process, window, deadline, say)
-        except TimeoutError:
-            _end(driver, process, window)
-            return Outcome(NO_FIX)
-        except KeyboardInterrupt:
-            _end(driver, process, window)
-            return Outcome(INTERRUPTED)
-        if box is None:
-            return _without_box(driver, process.wait(), before)
-        success = box.caption == SUCCESS_CAPTION
-        copied = driver.clipboard() if success else None
-        try:
-            if answer:
-                driver.answer_ok(box.handle)
-            process.wait()
-        except KeyboardInterrupt:
-            _end(driver, process, window)
-        if not success:
-            return Outcome(GONDREL_ERROR, message=box.text)
-        return Outcome(OK, copied=copied or driver.clipboard(), message=box.text)
+    watch = driver.watch_clipboard()
+    try:
+        with tempfile.TemporaryFile() as log:
+            return _watched(driver, _launch(wine, command, env, log), log, known, watch,
+                            answer, deadline, say, gone)
+    finally:
+        watch.stop()
+
+
+def _watched(driver, process, log, known, watch, answer, deadline, say, gone):
+    window = None
+    try:
+        window = _find_own_window(driver, process, known, deadline, gone)
+        if window is None and process.poll() is None:
+            _end(driver, process, None)
+            raise LauncherError("Gondrel's window did not appear.", WINE)
+        if window is None:
+            return _failure(process.returncode, log)
+        box = _wait_for_box(driver, process, window, deadline, say, gone)
+    except TimeoutError:
+        _end(driver, process, window)
+        return Outcome(NO_FIX)
+    except _SourceGone as fault:
+        _end(driver, process, window)
+        raise LauncherError(str(fault), SOURCE) from None
+    except KeyboardInterrupt:
+        _end(driver, process, window)
+        return Outcome(INTERRUPTED)
+    if box is None:
+        # Gondrel ended before we saw its box: a user quicker than our look at it.
+        copied = watch.latest() if process.wait() == 0 else None
+        return Outcome(OK, copied=copied) if copied else Outcome(GONDREL_ERROR)
+    success = box.caption == SUCCESS_CAPTION
+    copied = watch.latest(_COPY_SECONDS) if success else None
+    try:
+        if answer:
+            driver.answer_ok(box.handle)
+        process.wait()
+    except KeyboardInterrupt:
+        _end(driver, process, window)
+    if not success:
+        return Outcome(GONDREL_ERROR, message=box.text)
+    return Outcome(OK, copied=copied, message=box.text)

@@ -1,9 +1,10 @@
-"""The port that a "settings.ini" beside Gondrel names, read the way Gondrel reads it."""
+"""The settings of a "settings.ini" beside Gondrel, read the way Gondrel reads them."""
 
 import codecs
 
+from .launch_args import PORT_ROOM, SETTING_NAMES
+
 LINE_ROOM = 71  # Gondrel reads at most 71 characters of a line at a time
-PORT_ROOM = 9  # characters of the port name that Gondrel keeps
 
 
 def _pieces(text):
@@ -17,20 +18,30 @@ def _pieces(text):
         start = end
 
 
+def settings_from_text(text):
+    """(port, settings): the port of the first setting line (None when the text has no
+    setting line) and the settings of the lines after it, as launch_args.DEFAULT_SETTINGS
+    names them; a setting without its line is left out."""
+    text = text.replace("\r\n", "\n")  # text mode reading drops the CR of a CR LF
+    lines = [piece for piece in _pieces(text) if piece[0] not in "#\n\r"]
+    if not lines:
+        return None, {}
+    settings = {}
+    for name, line in zip(SETTING_NAMES, lines[1:]):
+        settings[name] = line[0] if name == "map_type" else line[0] == "1"
+    return lines[0][:PORT_ROOM].rstrip(" \r\n"), settings
+
+
 def port_from_text(text):
     """The port of the first setting line, or None when the text has no setting line."""
-    text = text.replace("\r\n", "\n")  # text mode reading drops the CR of a CR LF
-    for piece in _pieces(text):
-        if piece[0] in "#\n\r":
-            continue
-        return piece[:PORT_ROOM].rstrip(" \r\n")
-    return None
+    return settings_from_text(text)[0]
 
 
-def read_port(path):
-    """The port that the file at `path` names; None when it is missing or names none.
-    The file is 8-bit text; port names are plain ASCII. A UTF-8 byte-order mark at the
-    very start, as desktop text editors write one, is not part of the first line."""
+def read(path):
+    """(port, settings) of the file at `path` (see settings_from_text); None when it is
+    missing. The file is 8-bit text; the values the editor writes are plain ASCII. A UTF-8
+    byte-order mark at the very start, as desktop text editors write one, is not part of the
+    first line."""
     try:
         with open(path, "rb") as file:
             data = file.read()
@@ -38,4 +49,10 @@ def read_port(path):
         return None
     if data.startswith(codecs.BOM_UTF8):
         data = data[len(codecs.BOM_UTF8):]
-    return port_from_text(data.decode("latin-1"))
+    return settings_from_text(data.decode("latin-1"))
+
+
+def read_port(path):
+    """The port that the file at `path` names; None when it is missing or names none."""
+    found = read(path)
+    return None if found is None else found[0]

@@ -24,12 +24,6 @@ def parse(text):
     return quoted[1:-1], rest[1:] if rest.startswith(" ") else rest
 
 
-def port_of(arguments):
-    """The port: Gondrel's first launch argument runs to the first space, and Gondrel
-    keeps its first 9 characters."""
-    return arguments.split(" ", 1)[0][:9]
-
-
 def programs_folders(prefix):
     """The Start menu's programs folders of the prefix's users, ours first."""
     users = os.path.join(prefix, "drive_c", "users")

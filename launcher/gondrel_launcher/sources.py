@@ -1,5 +1,6 @@
 """Checks of the three sources before Wine starts, so that the usual faults get a message
 that says what to do instead of Gondrel's own box about a COM port that did not open."""
+import glob
 import grp
 import os
 import socket
@@ -47,14 +48,46 @@ def check_recording(path):
     return os.path.abspath(path)
 
 
-def check_gpsd(host, port, timeout=3.0):
-    """Fails unless something accepts connections at gpsd's address."""
+# Where serial receivers appear: USB serial adapters, USB modems (CDC ACM), bound
+# Bluetooth serial links, and udev's stable names of the first two.
+RECEIVER_PATTERNS = ("/dev/ttyUSB*", "/dev/ttyACM*", "/dev/rfcomm*", "/dev/serial/by-id/*")
+
+
+def receiver_devices():
+    """The devices present that look like receivers, a stable name with what it points at."""
+    found = []
+    for pattern in RECEIVER_PATTERNS:
+        for path in sorted(glob.glob(pattern)):
+            target = os.path.realpath(path)
+            found.append(f"{path} (= {target})" if os.path.islink(path) else path)
+    return found
+
+
+def _choices():
+    devices = receiver_devices()
+    seen = (f"Devices that look like receivers: {', '.join(devices)}." if devices else
+            "No device that looks like a receiver is plugged in "
+            f"({', '.join(RECEIVER_PATTERNS)}).")
+    return ("Say where positions come from: --device PATH (a receiver), --gpsd "
+            "[HOST[:PORT]] (a running gpsd) or --replay FILE (an NMEA recording). " + seen)
+
+
+def check_gpsd(host, port, timeout=3.0, chosen=True):
+    """Fails unless something accepts connections at gpsd's address. `chosen`: the user
+    asked for gpsd (else it is only what runs without a source option)."""
+    where = gpsd_address.for_driver(host, port)
     try:
         with socket.create_connection((host, port), timeout=timeout):
             return
+    except socket.gaierror as fault:
+        raise LauncherError(
+            f"Cannot find the gpsd host {host}: {fault.strerror}. Check the name in --gpsd "
+            "(or GONDREL_GPSD), or give an IP address.", GPSD) from None
     except OSError as fault:
         reason = fault.strerror or str(fault)
-    where = gpsd_address.for_driver(host, port)
+    if not chosen:
+        raise LauncherError(f"No source given, and no gpsd at {where} ({reason}). "
+                            + _choices(), GPSD)
     hint = ("start it (sudo systemctl start gpsd.socket), or point --gpsd at "
             "the host and port where it runs")
     raise LauncherError(f"gpsd is not running at {where} ({reason}): {hint}.", GPSD)

@@ -1,10 +1,16 @@
 """The few window-driver commands the launcher needs: find Gondrel's windows and message
-box, read the clipboard, answer the box and press Stop. windriver.exe prints records of
-tab-separated fields, with tabs, line breaks and backslashes escaped."""
+box, follow the clipboard, answer the box and close the window. windriver.exe prints records
+of tab-separated fields, with tabs, line breaks and backslashes escaped."""
+import os
+import signal
+import subprocess
+import tempfile
+import time
 from dataclasses import dataclass
 
 from . import contract
 from . import wine as winelib
+from .errors import WINE, LauncherError
 
 STOP_BUTTON = contract.resources("gondrel").id("IDC_STOP")
 STATUS_LINE = contract.resources("gondrel").id("IDC_STATUS_LINE")
@@ -65,12 +71,56 @@ class Driver:
         status, out = self._run("text", window, str(STATUS_LINE))
         return out.rstrip("\r\n") if status == 0 else None
 
-    def clipboard(self):
-        status, out = self._run("clip-get")
-        return out if status == 0 else None
-
     def answer_ok(self, box):
         return self._run("answer", box, "OK")[0] == 0
 
-    def stop(self, window):
-        return self._run("click", window, str(STOP_BUTTON))[0] == 0
+    def close(self, window):
+        """WM_CLOSE: Gondrel's window ends at once, and Gondrel still switches off a
+        Bluetooth radio that it switched on before it ends."""
+        return self._run("close", window)[0] == 0
+
+    def watch_clipboard(self):
+        return ClipboardWatch(self)
+
+
+class ClipboardWatch:
+    """`windriver clip-watch` in the background: every text put on the prefix's clipboard
+    from its start on, read the moment it is put there. A text is therefore never lost to a
+    program that ends at once after copying it (the prefix's clipboard dies with its last
+    program, and this one keeps it alive while it runs)."""
+
+    _READY_SECONDS = 30
+
+    def __init__(self, driver):
+        self._out = tempfile.TemporaryFile()
+        self._process = subprocess.Popen(
+            [driver.wine.loader, driver.path, "clip-watch"], stdin=subprocess.DEVNULL,
+            stdout=self._out, stderr=subprocess.DEVNULL, env=driver.env,
+            start_new_session=True)
+        deadline = time.monotonic() + self._READY_SECONDS
+        while not self._lines():
+            if self._process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise LauncherError("The window driver could not watch Wine's clipboard.",
+                                    WINE)
+            time.sleep(0.02)
+
+    def _lines(self):
+        data = os.pread(self._out.fileno(), 1 << 20, 0).decode("utf-8", "replace")
+        return data.split("\n")[:-1]  # complete lines only; the first is "ready"
+
+    def latest(self, wait_seconds=0.0):
+        """The last text copied since the start, or None; waits up to `wait_seconds`
+        for a first one."""
+        deadline = time.monotonic() + wait_seconds
+        while True:
+            texts = self._lines()[1:]
+            if texts or time.monotonic() >= deadline:
+                return _unescape(texts[-1]) if texts else None
+            time.sleep(0.02)
+
+    def stop(self):
+        if self._process.poll() is None:
+            os.killpg(self._process.pid, signal.SIGKILL)
+        self._process.wait()
+        self._out.close()

@@ -9,6 +9,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 from dataclasses import dataclass
 
 from . import contract
@@ -19,6 +20,7 @@ OVERRIDES = _SETTINGS["wine_dll_overrides"]
 QUIET_DEBUG = _SETTINGS["wine_debug_quiet"]
 PROGRAM_DEBUG = _SETTINGS["wine_debug_programs"]  # keeps the loader's missing-DLL message
 SERVER_LINGER_SECONDS = 60  # a second run soon after the first finds everything warm
+PREFIX_MEGABYTES, PREFIX_SECONDS = 700, 15  # what setting up a prefix takes, as measured
 # Debian's own loader first, then whatever wine is on the PATH.
 LOADERS = (_SETTINGS["wine_loader"], "wine64", "wine")
 SERVERS = (_SETTINGS["wine_server"], "wineserver")
@@ -79,19 +81,46 @@ def run_captured(wine, args, env=None, timeout=60):
         return result.returncode, out.read().decode("utf-8", "replace")
 
 
-def create_prefix(wine, say):
-    """Creates the prefix once; later calls find it ready."""
+def _megabytes(folder):
+    total = 0
+    for root, _, files in os.walk(folder):
+        for name in files:
+            try:
+                total += os.lstat(os.path.join(root, name)).st_blocks * 512
+            except OSError:
+                pass  # Wine removes files while it works
+    return total // 1_000_000
+
+
+def create_prefix(wine, say, progress_seconds=2.0):
+    """Creates the prefix once, saying how far it got every `progress_seconds`; later
+    calls find it ready."""
     if os.path.isfile(os.path.join(wine.prefix, "system.reg")):
         return
-    say(f"Setting up Gondrel's Wine prefix in {wine.prefix} (only this once)...")
+    say(f"Setting up Gondrel's Wine prefix in {wine.prefix}, only this once: about "
+        f"{PREFIX_MEGABYTES} MB, some {PREFIX_SECONDS} seconds...")
     os.makedirs(wine.prefix, exist_ok=True)
+    started = time.monotonic()
+    boot = subprocess.Popen([wine.loader, "wineboot", "-i"], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            env=environment(wine), start_new_session=True)
     try:
-        run_quiet(wine, ["wineboot", "-i"], timeout=300)
+        while True:
+            try:
+                boot.wait(progress_seconds)
+                break
+            except subprocess.TimeoutExpired:
+                if time.monotonic() - started > 300:
+                    raise
+                say(f"... {_megabytes(wine.prefix)} MB so far")
         _detached(wine, [wine.server, "-w"], timeout=120)
     except subprocess.TimeoutExpired:
+        boot.kill()
         raise LauncherError(f"Wine did not finish setting up {wine.prefix}.", WINE) from None
     if not os.path.isfile(os.path.join(wine.prefix, "system.reg")):
         raise LauncherError(f"Wine could not set up a prefix in {wine.prefix}.", WINE)
+    say(f"The prefix is ready ({_megabytes(wine.prefix)} MB, "
+        f"{time.monotonic() - started:.0f} s).")
 
 
 def start_server(wine):
@@ -109,15 +138,17 @@ def stop_server(wine):
                             "program running in it?", WINE) from None
 
 
-def reg_query(wine, key, name):
-    status, out = run_captured(wine, ["reg", "query", key, "/v", name])
+def reg_values(wine, key):
+    """Every value of a registry key, by lower-case name; {} when the key is missing."""
+    status, out = run_captured(wine, ["reg", "query", key])
     if status != 0:
-        return None
+        return {}
+    values = {}
     for line in out.splitlines():
         match = _REG_VALUE.match(line.rstrip("\r"))
-        if match and match.group(1).lower() == name.lower():
-            return match.group(3)
-    return None
+        if match:
+            values[match.group(1).lower()] = match.group(3)
+    return values
 
 
 def reg_set(wine, key, name, value):

@@ -11,20 +11,24 @@ from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from gondrel_launcher import (gpsd_address, options, plan, settings_ini,  # noqa: E402
-                              shortcut_file, sources, windriver, wine)
+from gondrel_launcher import (gpsd_address, launch_args, layout, options,  # noqa: E402
+                              plan, settings_ini, shortcut_file, sources, windriver, wine)
 from gondrel_launcher.errors import GPSD, SOURCE, USAGE, WINE, LauncherError  # noqa: E402
 
 
-def plan_for(argv, file_port=None):
+EDITOR_DEFAULTS = "# GPS port\nAPI\n# Map type\nn\n# Lite map\n1\n# Bluetooth\n0\n" \
+    "# Coordinates only\n0\n# Verify GPS data\n0\n"  # one "Save" without changes
+
+
+def plan_for(argv, file_text=None):
     request = options.parse(argv)
-    if request.settings:
-        return plan.from_options(request.source, request.settings)
-    return plan.from_settings_file(request.source, "settings.ini", file_port)
+    found = None if file_text is None else settings_ini.settings_from_text(file_text)
+    return plan.make(request.source, request.settings,
+                     plan.from_settings_file("settings.ini", found))
 
 
 class LaunchArgumentsFromOptions(unittest.TestCase):
-    def test_options_and_settings_file_give_command_line_and_com_port(self):
+    def test_source_and_settings_give_command_line_and_com_port(self):
         cases = [
             ("device, satellite, lite", ["--device", "/dev/ttyUSB0", "--map-type",
                                          "satellite", "--lite"], None, "COM5: s 1 0 0 1", 5),
@@ -34,48 +38,90 @@ class LaunchArgumentsFromOptions(unittest.TestCase):
              "COM5: n 0 1 0 1", 5),
             ("map letter, no source: the driver", ["--map-type", "p"], None,
              "API p 0 0 0 1", None),
-            ("file's COM port mapped", ["--device", "/dev/ttyACM0"], "COM3:", "", 3),
-            ("file's port without colon", ["--replay", "a.nmea"], "com12", "", 12),
-            ("file says API, gpsd", ["--gpsd", "10.0.0.2:4000"], "API", "", None),
+            ("file's COM port mapped", ["--device", "/dev/ttyACM0"], "COM3:\n", "", 3),
+            ("file's port without colon", ["--replay", "a.nmea"], "com12\n", "", 12),
+            ("file says API, gpsd", ["--gpsd", "10.0.0.2:4000"], "API\n", "", None),
             ("no file, device: defaults spelled out", ["--device", "/dev/ttyUSB0"], None,
              "COM5: n 0 0 0 1", 5),
             ("no file, no source: Gondrel's own defaults", [], None, "", None),
+            # The source chooses the port; every other saved setting stays.
+            ("editor's defaults, device", ["--device", "/dev/ttyUSB0"], EDITOR_DEFAULTS,
+             "COM5: n 1 0 0 0", 5),
+            ("saved COM port, gpsd", ["--gpsd"], "COM3:\nh\n0\n1\n1\n0\n",
+             "API h 0 1 1 0", None),
+            ("saved COM port kept, option on top", ["--device", "/dev/x", "--map-type", "s"],
+             "COM3:\nh\n0\n1\n1\n0\n", "COM3: s 0 1 1 0", 3),
+            ("neither API nor COM, device", ["--device", "/dev/x"], "GPS1:\np\n",
+             "COM5: p 0 0 0 1", 5),
+            ("lower-case api, gpsd", ["--gpsd"], "api\ns\n", "API s 0 0 0 1", None),
+            ("saved API, option, no source", ["--lite"], EDITOR_DEFAULTS.replace(
+                "Map type\nn", "Map type\nh"), "API h 1 0 0 0", None),
         ]
-        for legend, argv, file_port, command_line, com in cases:
+        for legend, argv, file_text, command_line, com in cases:
             with self.subTest(legend):
-                chosen = plan_for(argv, file_port)
+                chosen = plan_for(argv, file_text)
                 self.assertEqual(chosen.command_line, command_line)
                 self.assertEqual(chosen.com_number, com)
 
-    def test_file_port_that_contradicts_the_source_is_refused_with_the_way_out(self):
+    def test_saved_serial_port_without_a_serial_source_is_refused_with_the_way_out(self):
         cases = [
-            ("API but a device", ["--device", "/dev/ttyUSB0"], "API", ["API", "--device"]),
-            ("COM port but gpsd", ["--gpsd"], "COM3:", ["COM3:", "--gpsd"]),
-            ("COM port, no source", [], "COM3:", ["COM3:", "--device PATH"]),
-            ("lower-case api is a serial name", ["--gpsd"], "api", ["'api'", "--gpsd"]),
-            ("not a COM port for a device", ["--device", "/dev/x"], "GPS1:", ["'GPS1:'"]),
+            ("COM port, no source", [], "COM3:\n", "COM3:"),
+            ("lower-case api is a serial name", [], "api\n", "api"),
+            ("a setting given changes nothing", ["--lite"], "COM3:\n", "COM3:"),
         ]
-        for legend, argv, file_port, words in cases:
+        for legend, argv, file_text, port in cases:
             with self.subTest(legend):
                 with self.assertRaises(LauncherError) as raised:
-                    plan_for(argv, file_port)
+                    plan_for(argv, file_text)
                 self.assertEqual(raised.exception.exit_code, USAGE)
-                for word in words + ["settings.ini"]:
+                for word in [port, "--device PATH", "--replay FILE", "--gpsd", "settings.ini"]:
                     self.assertIn(word, str(raised.exception))
 
-    def test_shortcut_arguments_pass_unchanged_and_their_port_is_mapped(self):
-        chosen = plan.from_shortcut("replay", "Car", "COM2: h 0 0 1 1")
-        self.assertEqual((chosen.command_line, chosen.com_number), ("COM2: h 0 0 1 1", 2))
-        self.assertIsNone(plan.from_shortcut(None, "Web", "API n 0 0 0 1").com_number)
+    def test_shortcut_passes_unchanged_when_its_port_suits_the_source(self):
+        cases = [
+            ("its COM port, replay", "replay", {}, "COM2: h 0 0 1 1", "COM2: h 0 0 1 1", 2,
+             True),
+            ("API, no source", None, {}, "API n 0 0 0 1", "API n 0 0 0 1", None, True),
+            ("COM port, gpsd", "gpsd", {}, "COM2: h 0 0 1 1", "API h 0 0 1 1", None, False),
+            ("API, device", "device", {}, "API s 1 0 0 0", "COM5: s 1 0 0 0", 5, False),
+            ("a setting on top", "replay", {"lite": True}, "COM2: h 0 0 1 1",
+             "COM2: h 1 0 1 1", 2, False),
+            ("short shortcut, gpsd: defaults", "gpsd", {}, "COM4: p", "API p 0 0 0 1", None,
+             False),
+        ]
+        for legend, source, given, arguments, command_line, com, as_saved in cases:
+            with self.subTest(legend):
+                chosen = plan.make(source, given, plan.from_shortcut("Car", arguments))
+                self.assertEqual((command_line, com, as_saved),
+                                 (chosen.command_line or arguments, chosen.com_number,
+                                  chosen.as_saved))
         with self.assertRaises(LauncherError) as raised:
-            plan.from_shortcut("gpsd", "Car", "COM2: h 0 0 1 1")
+            plan.make(None, {}, plan.from_shortcut("Car", "COM2: h 0 0 1 1"))
         self.assertIn("shortcut 'Car'", str(raised.exception))
+
+    def test_launch_arguments_read_as_gondrel_reads_them(self):
+        cases = [
+            ("six values", "COM1: s 1 0 1 0", ("COM1:", {"map_type": "s", "lite": True,
+                                                       "bluetooth": False,
+                                                       "coordinates": True,
+                                                       "verify": False})),
+            ("one space: empty port, nothing else", " ", ("", {})),
+            ("two arguments leave the flags", "COM1: s", ("COM1:", {"map_type": "s"})),
+            ("last character decides", "P sh 10", ("P", {"map_type": "h", "lite": False})),
+            ("two spaces: an empty argument", "P  1", ("P", {"lite": True})),
+            ("port cut to 9", "COM123456789", ("COM123456", {})),
+        ]
+        for legend, text, parsed in cases:
+            with self.subTest(legend):
+                self.assertEqual(launch_args.parse(text), parsed)
 
     def test_bad_option_combinations_are_usage_errors(self):
         cases = [
             ("unknown map type", ["--map-type", "terrain"]),
             ("two sources", ["--device", "/dev/ttyUSB0", "--gpsd"]),
-            ("shortcut with settings", ["--shortcut", "Car", "--lite"]),
+            ("--baud without --device", ["--gpsd", "--baud", "9600"]),
+            ("a rate the serial driver lacks", ["--device", "/dev/x", "--baud", "1234"]),
+            ("--via-gpsd with --baud", ["--device", "/dev/x", "--via-gpsd", "--baud", "9600"]),
             ("gpsd port out of range", ["--gpsd", "host:70000"]),
             ("timeout of zero", ["--timeout", "0"]),
         ]
@@ -122,6 +168,25 @@ class AddressesAndFiles(unittest.TestCase):
                 self.assertEqual(settings_ini.port_from_text(text), port)
         self.assertIsNone(settings_ini.read_port("/nonexistent/settings.ini"))
 
+    def test_all_six_settings_of_a_settings_file(self):
+        cases = [
+            ("editor's defaults", EDITOR_DEFAULTS, ("API", {"map_type": "n", "lite": True,
+                                                         "bluetooth": False,
+                                                         "coordinates": False,
+                                                         "verify": False})),
+            ("any map letter; a blank before 1 is off", "COM1:\nx\n 1\n1\n",
+             ("COM1:", {"map_type": "x", "lite": False, "bluetooth": True})),
+            ("comments and empty lines between", "P\n#\n\ns\r\n\r\n1\n",
+             ("P", {"map_type": "s", "lite": True})),
+            ("lines after the sixth ignored", "P\nn\n0\n0\n0\n0\n1\n",
+             ("P", {"map_type": "n", "lite": False, "bluetooth": False,
+                    "coordinates": False, "verify": False})),
+            ("no setting line", "# a\n", (None, {})),
+        ]
+        for legend, text, parsed in cases:
+            with self.subTest(legend):
+                self.assertEqual(settings_ini.settings_from_text(text), parsed)
+
     def test_byte_order_mark_at_the_start_of_the_settings_file_is_skipped(self):
         bom = b"\xef\xbb\xbf"
         cases = [
@@ -155,7 +220,6 @@ class AddressesAndFiles(unittest.TestCase):
         for legend, text, parsed in cases:
             with self.subTest(legend):
                 self.assertEqual(shortcut_file.parse(text), parsed)
-        self.assertEqual(shortcut_file.port_of("COM123456789 n"), "COM123456")
 
     def test_shortcut_found_by_name_in_the_prefix_start_menu(self):
         with tempfile.TemporaryDirectory() as prefix:
@@ -217,6 +281,52 @@ class SourceChecks(unittest.TestCase):
             port = probe.getsockname()[1]
         self.assertFault(lambda: sources.check_gpsd("127.0.0.1", port), GPSD,
                          f"gpsd is not running at 127.0.0.1:{port}")
+
+    def test_gpsd_host_that_does_not_resolve_is_named_as_such(self):
+        self.assertFault(lambda: sources.check_gpsd("nosuchhost.invalid", 2947), GPSD,
+                         "Cannot find the gpsd host nosuchhost.invalid", "--gpsd")
+        with self.assertRaises(LauncherError) as raised:
+            sources.check_gpsd("nosuchhost.invalid", 2947)
+        self.assertNotIn("start it", str(raised.exception))
+
+    def test_no_source_and_no_gpsd_lists_the_choices_and_the_receivers_present(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        with tempfile.TemporaryDirectory() as dev:
+            for name in ("ttyUSB0", "ttyACM1", "rfcomm0"):
+                open(os.path.join(dev, name), "w").close()
+            os.makedirs(os.path.join(dev, "by-id"))
+            os.symlink(os.path.join(dev, "ttyUSB0"), os.path.join(dev, "by-id", "usb-GPS"))
+            patterns = tuple(os.path.join(dev, pattern) for pattern in
+                             ("ttyUSB*", "ttyACM*", "rfcomm*", "by-id/*"))
+            with mock.patch.object(sources, "RECEIVER_PATTERNS", patterns):
+                self.assertFault(
+                    lambda: sources.check_gpsd("127.0.0.1", port, chosen=False), GPSD,
+                    "--device PATH", "--gpsd", "--replay FILE", f"{dev}/ttyUSB0, "
+                    f"{dev}/ttyACM1, {dev}/rfcomm0, {dev}/by-id/usb-GPS (= {dev}/ttyUSB0)")
+            with mock.patch.object(sources, "RECEIVER_PATTERNS", (f"{dev}/none*",)):
+                self.assertFault(
+                    lambda: sources.check_gpsd("127.0.0.1", port, chosen=False), GPSD,
+                    "No device that looks like a receiver")
+
+    def test_gondrel_programs_is_used_or_refused_by_every_copy(self):
+        with tempfile.TemporaryDirectory() as folder:
+            programs = os.path.join(folder, "bin")
+            os.makedirs(programs)
+            with mock.patch.dict(os.environ, {"GONDREL_PROGRAMS": programs}):
+                self.assertFault(layout.find, WINE, "GONDREL_PROGRAMS", programs)
+                open(os.path.join(programs, "gondrel.exe"), "w").close()
+                self.assertEqual(programs, layout.find().programs)
+                installed = os.path.join(folder, "lib", "gondrel")
+                os.makedirs(installed)
+                open(os.path.join(installed, "gondrel.exe"), "w").close()
+                with mock.patch.object(layout, "__file__",
+                                       os.path.join(installed, "gondrel_launcher", "x.py")):
+                    found = layout.find()
+                self.assertEqual(programs, found.programs)
+                self.assertEqual(os.path.join(installed, "helpers", "windriver.exe"),
+                                 found.windriver)
 
     def test_wine_missing(self):
         with mock.patch.object(wine, "LOADERS", ("/nonexistent/wine64", "no-such-wine")):

@@ -36,6 +36,42 @@ bool ReadClipboardText(std::wstring* text)
     return locked != nullptr;
 }
 
+// Listens for clipboard changes until `timeout` ms have passed (0: no limit). Prints
+// "ready" once listening, then for each change the clipboard's text: as it stands when only
+// the first change counts, else escaped, one line each, so that a reader can follow every one.
+int ListenToClipboard(unsigned long long timeout, bool follow)
+{
+    HWND listener = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+    if (listener == nullptr || !AddClipboardFormatListener(listener)) return kFailed;
+    WriteLine(L"ready");
+    ULONGLONG deadline = GetTickCount64() + timeout;
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (timeout != 0) {
+            ULONGLONG now = GetTickCount64();
+            if (now >= deadline) return kNotFound;
+            wait = static_cast<DWORD>(deadline - now);
+        }
+        DWORD waited = MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
+        if (waited == WAIT_TIMEOUT) return kNotFound;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_CLIPBOARDUPDATE) {
+                std::wstring text;
+                ReadClipboardText(&text);
+                if (!follow) {
+                    WriteOut(text);
+                    return kOk;
+                }
+                WriteLine(EscapeField(text));
+                continue;
+            }
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
 }  // namespace
 
 int CmdClipGet(const CommandArgs&)
@@ -52,28 +88,16 @@ int CmdClipWait(const CommandArgs& args)
     // the new text as soon as some program has changed the clipboard.
     unsigned long long timeout = 0;
     if (!OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout)) return kUsage;
-    HWND listener = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    GetModuleHandleW(nullptr), nullptr);
-    if (listener == nullptr || !AddClipboardFormatListener(listener)) return kFailed;
-    WriteLine(L"ready");
-    ULONGLONG deadline = GetTickCount64() + timeout;
-    for (;;) {
-        ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return kNotFound;
-        DWORD waited = MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                                                 static_cast<DWORD>(deadline - now), QS_ALLINPUT);
-        if (waited == WAIT_TIMEOUT) return kNotFound;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_CLIPBOARDUPDATE) {
-                std::wstring text;
-                ReadClipboardText(&text);
-                WriteOut(text);
-                return kOk;
-            }
-            DispatchMessageW(&msg);
-        }
-    }
+    return ListenToClipboard(timeout == 0 ? 1 : timeout, false);
+}
+
+int CmdClipWatch(const CommandArgs& args)
+{
+    // Every change, as it happens: a text copied by a program that ends at once is read while
+    // it is still there, and this process keeps the prefix's clipboard alive meanwhile.
+    unsigned long long timeout = 0;
+    if (!OptionNumber(args, L"timeout", 0, &timeout)) return kUsage;
+    return ListenToClipboard(timeout, true);
 }
 
 int CmdClipSet(const CommandArgs& args)

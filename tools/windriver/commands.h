@@ -31,6 +31,7 @@ int CmdClipGet(const CommandArgs& args);
 int CmdClipSet(const CommandArgs& args);
 int CmdClipClear(const CommandArgs& args);
 int CmdClipWait(const CommandArgs& args);
+int CmdClipWatch(const CommandArgs& args);
 
 // Processes.
 int CmdWaitExit(const CommandArgs& args);

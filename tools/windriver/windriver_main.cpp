@@ -41,6 +41,7 @@ const Command kCommands[] = {
     {L"clip-set", CmdClipSet, {}, L"clip-set TEXT"},
     {L"clip-clear", CmdClipClear, {}, L"clip-clear"},
     {L"clip-wait", CmdClipWait, {}, L"clip-wait [--timeout MS]"},
+    {L"clip-watch", CmdClipWatch, {}, L"clip-watch [--timeout MS]"},
     {L"waitexit", CmdWaitExit, {}, L"waitexit PID [--timeout MS]"},
     {L"keeper", CmdKeeper, {}, L"keeper [--title T]"},
 };

@@ -1,0 +1,185 @@
+"""The relay between a receiver and Gondrel's pseudo-terminal, without Wine: a socat pair of
+pseudo-terminals stands in for the receiver, fed by the replay tool; the relay opens the
+receiver's end and relays to a pseudo-terminal of its own, as Wine's COM port would read it.
+Each case waits for what the relay says, or for the bytes it relays."""
+import os
+import queue
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(HERE, ".."))
+
+from gondrel_launcher import nmea_watch, relay  # noqa: E402
+from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402
+
+REPLAY_TOOL = os.path.join(REPO, "tools", "nmea_replay.py")
+SAMPLES = os.path.join(REPO, "samples", "nmea")
+WAIT_SECONDS = 30
+
+
+class Receiver:
+    """A socat pair: `port` is the receiver's end that the relay opens, the replay tool
+    writes into the other."""
+
+    def __init__(self, folder):
+        self.port, self.feed = os.path.join(folder, "port"), os.path.join(folder, "feed")
+        self.socat = subprocess.Popen(["socat", f"pty,link={self.port},raw,echo=0",
+                                       f"pty,link={self.feed},raw,echo=0"],
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+        self.replays = []
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not (os.path.exists(self.port) and os.path.exists(self.feed)):
+            assert time.monotonic() < deadline, "socat made no pseudo-terminals"
+            time.sleep(0.02)
+
+    def replay(self, *options, recording=None):
+        self.replays.append(subprocess.Popen(
+            [sys.executable, REPLAY_TOOL, "--loop", *options, self.feed]
+            + ([os.path.join(SAMPLES, recording)] if recording else []),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    def unplug(self):
+        self.socat.terminate()
+        self.socat.wait()
+
+    def close(self):
+        for process in self.replays + [self.socat]:
+            if process.poll() is None:
+                process.terminate()
+            process.wait()
+
+
+class RelayTests(unittest.TestCase):
+    def setUp(self):
+        self.plug_in()
+
+    def plug_in(self):
+        """A fresh receiver, relay link and record of what was said."""
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        self.receiver = Receiver(folder)
+        self.addCleanup(self.receiver.close)
+        self.link = os.path.join(folder, "serial", "port")
+        self.said = queue.Queue()
+
+    def start(self, baud=relay.DEFAULT_BAUD):
+        running = relay.Relay(self.receiver.port, baud, self.link, self.said.put).start()
+        self.addCleanup(running.stop)
+        return running
+
+    def wait_for_words(self, *words):
+        """The first text said that holds all `words`; fails after a while."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        heard = []
+        while time.monotonic() < deadline:
+            try:
+                text = self.said.get(timeout=deadline - time.monotonic())
+            except queue.Empty:
+                break
+            heard.append(text)
+            if all(word in text for word in words):
+                return text
+        self.fail(f"nothing said with {words}; heard {heard}")
+
+    def relayed(self, wanted):
+        """Reads Gondrel's end until `wanted` (bytes) has come through."""
+        fd = os.open(self.link, os.O_RDONLY | os.O_NOCTTY)
+        self.addCleanup(os.close, fd)
+        seen, deadline = b"", time.monotonic() + WAIT_SECONDS
+        while wanted not in seen and time.monotonic() < deadline:
+            if select.select([fd], [], [], 0.5)[0]:
+                seen += os.read(fd, 4096)
+        return seen
+
+    def test_each_waiting_state_is_said_once_and_plainly(self):
+        cases = [
+            ("silence", None, [], ["Nothing has arrived from", "for 5 seconds"]),
+            ("noise", None, ["--noise"], ["Bytes arrive from", "at 4800 baud, but no NMEA",
+                                          "--baud 9600", "--baud auto"]),
+            ("no fix", "bu353s4.log", ["--no-fix"], ["but the receiver has no fix yet",
+                                                     "satellites in view)"]),
+            ("other talkers", "bu353s4.log", ["--talker", "GN"],
+             ["has a fix, but sends it only as $GNGGA and $GNRMC", "$GP sentences only",
+              "--via-gpsd"]),
+        ]
+        for legend, recording, options, words in cases:
+            with self.subTest(legend):
+                self.plug_in()
+                if recording or options:
+                    self.receiver.replay(*options, recording=recording)
+                self.start()
+                text = self.wait_for_words(*words)
+                self.assertIn(self.receiver.port, text)
+
+    def test_a_recording_is_relayed_unchanged_and_nothing_is_said(self):
+        self.receiver.replay(recording="bu353s4.log")
+        running = self.start()
+        seen = self.relayed(b"$GPRMC")
+        self.assertIn(b"$GPRMC", seen)
+        self.assertTrue(self.said.empty(), list(self.said.queue))
+        self.assertIsNone(running.gone())
+
+    def test_a_receiver_that_goes_away_is_noticed(self):
+        self.receiver.replay(recording="bu353s4.log")
+        running = self.start()
+        self.relayed(b"$GP")
+        self.receiver.unplug()
+        deadline = time.monotonic() + WAIT_SECONDS
+        while running.gone() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertIn(f"{self.receiver.port} went away", running.gone() or "")
+
+    def test_auto_finds_the_rate_at_which_nmea_arrives(self):
+        # The feeder sends the recording only while the relay has set the line to 9600 baud.
+        self.receiver.replay("--gate", f"{self.receiver.port}:9600", "--baud", "9600",
+                             recording="bu353s4.log")
+        running = self.start("auto")
+        self.wait_for_words(f"{self.receiver.port} sends NMEA at 9600 baud.")
+        self.assertEqual(9600, running.rate)
+        self.assertIn(b"$GPRMC", self.relayed(b"$GPRMC"))
+
+    def test_a_device_that_is_no_serial_line_is_refused(self):
+        with self.assertRaises(LauncherError) as raised:
+            relay.Relay("/dev/null", 4800, self.link, self.said.put)
+        self.assertEqual(SOURCE, raised.exception.exit_code)
+        self.assertIn("not a serial line", str(raised.exception))
+
+
+class WatchTests(unittest.TestCase):
+    """The stream's states on a made-up clock, where the thresholds matter."""
+
+    def feed_all(self, watch, lines, start=0.0, step=0.5):
+        said = []
+        for index, line in enumerate(lines):
+            said += watch.feed(line, start + index * step)
+        return said
+
+    def test_good_checksums_only_and_the_fix_of_gondrel_s_talker_quiets_it(self):
+        bad = b"$GPRMC,1,A,4807.038,N,01131.000,E*00\r\n"
+        good_gp = b"$GPRMC,1,A,4807.038,N,01131.000,E*" + b"%02X" % self.xor(
+            b"GPRMC,1,A,4807.038,N,01131.000,E") + b"\r\n"
+        watch = nmea_watch.Watch("/dev/x", 0.0, "4800 baud")
+        said = self.feed_all(watch, [bad] * 12)  # 6 s of sentences that fail their sums
+        self.assertEqual(1, len(said))
+        self.assertIn("no NMEA", said[0])
+        watch = nmea_watch.Watch("/dev/x", 0.0, "4800 baud")
+        self.assertEqual([], self.feed_all(watch, [good_gp] * 12))
+
+    @staticmethod
+    def xor(body):
+        value = 0
+        for byte in body:
+            value ^= byte
+        return value
+
+
+if __name__ == "__main__":
+    unittest.main()
