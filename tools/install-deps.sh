@@ -4,7 +4,7 @@
 set -eu
 packages="cmake ninja-build make g++ clang libclang-rt-14-dev googletest libgtest-dev
 libbenchmark-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-wine64 gpsd gpsd-clients socat python3 xvfb xauth x11-utils xclip imagemagick clang-format"
+wine64 gpsd gpsd-clients socat python3 xvfb xauth x11-utils xclip openbox imagemagick clang-format"
 # The map page: its servers (run unprivileged from the build tree, never as the packages'
 # own services), PHPUnit, Leaflet, the browser tests' Chromium and the benchmark's wrk.
 packages="$packages nginx php-fpm php-cli phpunit libjs-leaflet chromium chromium-driver

@@ -6,6 +6,9 @@
 #   PREFIX/bin/                   gondrel and gondrel-settings
 # An existing PREFIX/lib/gondrel/settings.ini (what gondrel-settings saved) stays. DESTDIR,
 # when set, is put in front of every path, for building packages.
+# Then the installing user's Wine prefix is prepared (gondrel --setup: created once, about
+# 700 MB and 15 s, COM ports mapped), so that the first run is as quick as any later one;
+# not when DESTDIR is set (a package), nor with GONDREL_NO_SETUP=1.
 set -eu
 [ $# -eq 2 ] || { echo "usage: $0 WIN_TREE PREFIX" >&2; exit 2; }
 tree=$1
@@ -38,6 +41,9 @@ install -m 0644 "$source"/resources/*.rc "$source"/resources/*_ids.h \
   "$lib/contract/"
 install -m 0755 "$source/bin/gondrel" "$source/bin/gondrel-settings" "$prefix/bin/"
 echo "installed Gondrel in $lib; the commands gondrel and gondrel-settings in $prefix/bin"
+if [ -z "${DESTDIR:-}" ] && [ "${GONDREL_NO_SETUP:-0}" != 1 ]; then
+  "$prefix/bin/gondrel" --setup || { echo "install: the Wine prefix could not be prepared; gondrel prepares it at its first run" >&2; }
+fi
 case ":$PATH:" in
   *":$2/bin:"*) ;;
   *) echo "note: $2/bin is not on your PATH" ;;

@@ -65,6 +65,7 @@ def prepare(wine, driver, display, com_number=None, say=print):
             changed = True
     moved = driver == "x11" and _recorded_display(wine) != display
     if changed or moved:
+        say("Restarting Wine with its new settings (COM ports, graphics driver or display)...")
         winelib.stop_server(wine)
         _start(wine)
     if changed or moved or fresh:

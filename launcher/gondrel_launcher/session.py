@@ -142,7 +142,9 @@ def _watched(driver, process, log, known, watch, answer, deadline, say, gone):
             _end(driver, process, None)
             raise LauncherError("Gondrel's window did not appear.", WINE)
         if window is None:
-            return _failure(process.returncode, log)
+            # Gondrel ended before its window was seen: a quick fix, answered at once.
+            copied = watch.latest(None, 1.0) if process.returncode == 0 else None
+            return Outcome(OK, copied=copied) if copied else _failure(process.returncode, log)
         box = _wait_for_box(driver, process, window, deadline, say, gone)
     except TimeoutError:
         _end(driver, process, window)
@@ -155,10 +157,10 @@ def _watched(driver, process, log, known, watch, answer, deadline, say, gone):
         return Outcome(INTERRUPTED)
     if box is None:
         # Gondrel ended before we saw its box: a user quicker than our look at it.
-        copied = watch.latest() if process.wait() == 0 else None
+        copied = watch.latest(window.process, 1.0) if process.wait() == 0 else None
         return Outcome(OK, copied=copied) if copied else Outcome(GONDREL_ERROR)
     success = box.caption == SUCCESS_CAPTION
-    copied = watch.latest(_COPY_SECONDS) if success else None
+    copied = watch.latest(window.process, _COPY_SECONDS) if success else None
     try:
         if answer:
             driver.answer_ok(box.handle)

@@ -14,6 +14,7 @@ from .errors import WINE, LauncherError
 
 STOP_BUTTON = contract.resources("gondrel").id("IDC_STOP")
 STATUS_LINE = contract.resources("gondrel").id("IDC_STATUS_LINE")
+PROGRAM = "gondrel.exe"
 _ESCAPES = {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}
 
 
@@ -109,14 +110,18 @@ class ClipboardWatch:
         data = os.pread(self._out.fileno(), 1 << 20, 0).decode("utf-8", "replace")
         return data.split("\n")[:-1]  # complete lines only; the first is "ready"
 
-    def latest(self, wait_seconds=0.0):
-        """The last text copied since the start, or None; waits up to `wait_seconds`
-        for a first one."""
+    def latest(self, process=None, wait_seconds=0.0):
+        """The last text that Gondrel copied since the start, or None; waits up to
+        `wait_seconds` for a first one. Gondrel is the Windows process `process` when
+        that is known, else any gondrel.exe. (The desktop's own clipboard manager copies
+        too, when it takes over what another X program holds.)"""
         deadline = time.monotonic() + wait_seconds
         while True:
-            texts = self._lines()[1:]
+            texts = [text for pid, name, text in
+                     (r for r in _records("\n".join(self._lines()[1:])) if len(r) == 3)
+                     if pid == process or (process is None and name.lower() == PROGRAM)]
             if texts or time.monotonic() >= deadline:
-                return _unescape(texts[-1]) if texts else None
+                return texts[-1] if texts else None
             time.sleep(0.02)
 
     def stop(self):

@@ -6,7 +6,6 @@ import os
 import queue
 import select
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -15,46 +14,13 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))  # the receiver helper, free of Wine
 
 from gondrel_launcher import nmea_watch, relay  # noqa: E402
 from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402
+from receiver_pty import Receiver  # noqa: E402
 
-REPLAY_TOOL = os.path.join(REPO, "tools", "nmea_replay.py")
-SAMPLES = os.path.join(REPO, "samples", "nmea")
 WAIT_SECONDS = 30
-
-
-class Receiver:
-    """A socat pair: `port` is the receiver's end that the relay opens, the replay tool
-    writes into the other."""
-
-    def __init__(self, folder):
-        self.port, self.feed = os.path.join(folder, "port"), os.path.join(folder, "feed")
-        self.socat = subprocess.Popen(["socat", f"pty,link={self.port},raw,echo=0",
-                                       f"pty,link={self.feed},raw,echo=0"],
-                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-        self.replays = []
-        deadline = time.monotonic() + WAIT_SECONDS
-        while not (os.path.exists(self.port) and os.path.exists(self.feed)):
-            assert time.monotonic() < deadline, "socat made no pseudo-terminals"
-            time.sleep(0.02)
-
-    def replay(self, *options, recording=None):
-        self.replays.append(subprocess.Popen(
-            [sys.executable, REPLAY_TOOL, "--loop", *options, self.feed]
-            + ([os.path.join(SAMPLES, recording)] if recording else []),
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-
-    def unplug(self):
-        self.socat.terminate()
-        self.socat.wait()
-
-    def close(self):
-        for process in self.replays + [self.socat]:
-            if process.poll() is None:
-                process.terminate()
-            process.wait()
 
 
 class RelayTests(unittest.TestCase):

@@ -13,22 +13,24 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import gondrel_e2e as e2e
 from gondrel_e2e import nmea_expect as expect
 from gondrel_e2e import wd
 import prefix_reset
+from prefix_reset import WINE_PREFIX_TOOL
 from private_gpsd import free_port, start_gpsfake, stop_process_group
+from desktop_session import start_window_manager, start_xvfb
+from receiver_pty import Receiver
 import settings_editor as se
 from wine_env import REPO
 
 LAUNCHER = os.path.join(REPO, "bin", "gondrel")
 SETTINGS_LAUNCHER = os.path.join(REPO, "bin", "gondrel-settings")
 INSTALL_TOOL = os.path.join(REPO, "tools", "install.sh")
-WINE_PREFIX_TOOL = os.path.join(REPO, "tools", "wine-prefix.sh")
 REPLAY_TOOL = os.path.join(REPO, "tools", "nmea_replay.py")
-MAPPED_PORTS = ("COM3", "COM5")  # every COM port these tests make the launcher map
 RUN_SECONDS = 180  # a generous bound for one launcher run, a prefix restart included
 LINK = re.compile(r"lat=(-?[0-9.]+)&lon=(-?[0-9.]+)")
 
@@ -44,22 +46,6 @@ def recording_fixes(name, verify=True):
             fixes.append(record.position())
     assert fixes, name + " gives no fix"
     return fixes
-
-
-def start_xvfb():
-    """Xvfb on a display it picks itself; (process, ":N")."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                             "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        xvfb.kill()
-        raise RuntimeError("Xvfb did not start")
-    return xvfb, ":" + number
 
 
 class Launcher:
@@ -90,17 +76,20 @@ class LinuxLauncherTests(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.xvfb, cls.display = start_xvfb()
+        cls.manager = start_window_manager(cls.display)
         cls.saved_display = os.environ.get("DISPLAY")
         os.environ["DISPLAY"] = cls.display  # for the window driver of the tests, too
         cls.folder = tempfile.mkdtemp(dir=e2e.env().scratch)
 
     @classmethod
     def tearDownClass(cls):
-        prefix_reset.after_launcher(MAPPED_PORTS)
+        prefix_reset.after_launcher()
         if cls.saved_display is None:
             del os.environ["DISPLAY"]
         else:
             os.environ["DISPLAY"] = cls.saved_display
+        cls.manager.terminate()
+        cls.manager.wait()
         cls.xvfb.kill()  # xclip, serving the last text, ends with its display
         cls.xvfb.wait()
         shutil.rmtree(cls.folder, ignore_errors=True)
@@ -110,7 +99,8 @@ class LinuxLauncherTests(unittest.TestCase):
 
     def environment(self, display=True):
         env = dict(os.environ, GONDREL_PREFIX=e2e.env().prefix,
-                   GONDREL_PROGRAMS=e2e.env().bin)
+                   GONDREL_PROGRAMS=e2e.env().bin,
+                   GONDREL_GPSD=f"127.0.0.1:{free_port()}")  # a system gpsd is not ours
         if not display:
             env.pop("DISPLAY")
         return env
@@ -183,30 +173,74 @@ class LinuxLauncherTests(unittest.TestCase):
         # Wine's own selection would die with the prefix's last program: end them all.
         subprocess.run([WINE_PREFIX_TOOL, "down", e2e.env().prefix], check=True,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
-                                capture_output=True, timeout=30)
-        self.assertEqual(link, pasted.stdout.decode("utf-8"))
+        for selection in ("clipboard", "primary"):  # primary: a middle-click pastes it
+            pasted = subprocess.run(["xclip", "-o", "-selection", selection],
+                                    capture_output=True, timeout=30)
+            self.assertEqual(link, pasted.stdout.decode("utf-8"), selection)
+
+    def test_an_ok_pressed_the_moment_the_box_exists_never_loses_the_position(self):
+        texts = {expect.coordinates_text(*fix) for fix in recording_fixes("bu353s4.log")}
+        for attempt in range(20):
+            with self.subTest(attempt=attempt):
+                launcher = self.start("--replay", e2e.sample("bu353s4.log"), "--coordinates")
+                try:
+                    self.wait_for_program(launcher, "gondrel.exe")
+                    wd.drive("msgbox", "--title", e2e.SUCCESS_CAPTION, "--timeout",
+                             RUN_SECONDS * 1000, "--answer", "OK", timeout=RUN_SECONDS + 30)
+                finally:
+                    code, out, err = launcher.finish()
+                self.assertEqual(0, code, err)
+                self.assertIn(out.strip(), texts)
+
+    def receiver(self):
+        folder = tempfile.mkdtemp(dir=self.folder)
+        receiver = Receiver(folder)
+        self.addCleanup(receiver.close)
+        return receiver
 
     def test_device_on_a_pseudo_terminal_in_a_window(self):
-        port, feed = (os.path.join(self.folder, name) for name in ("port", "feed"))
-        socat = subprocess.Popen(["socat", f"pty,link={port},raw,echo=0",
-                                  f"pty,link={feed},raw,echo=0"],
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        self.addCleanup(socat.wait)
-        self.addCleanup(socat.terminate)
-        e2e.wait_until(lambda: os.path.exists(port) and os.path.exists(feed), 10,
-                       what="socat's pseudo-terminals")
-        replay = subprocess.Popen([sys.executable, REPLAY_TOOL, "--loop", feed,
-                                   e2e.sample("st-teseo-liv3f.log")],
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        self.addCleanup(replay.wait)
-        self.addCleanup(replay.terminate)
-        code, out, err, message = self.run_answered("--device", port, "--coordinates")
+        receiver = self.receiver()
+        receiver.replay(recording="st-teseo-liv3f.log")
+        code, out, err, message = self.run_answered("--device", receiver.port, "--coordinates")
         self.assertEqual((0, expect.COORDINATES_MESSAGE), (code, message), err)
         texts = {expect.coordinates_text(*fix) for fix in recording_fixes("st-teseo-liv3f.log")}
         self.assertIn(out.strip(), texts)
+
+    def test_device_at_another_rate_or_through_a_private_gpsd(self):
+        fixes = recording_fixes("bu353s4.log")
+        cases = [
+            # The feeder sends the recording only while the relay has the line at 9600.
+            ("--baud auto finds 9600", lambda port: ["--gate", f"{port}:9600", "--baud",
+                                                     "9600"], ["--baud", "auto"],
+             "sends NMEA at 9600 baud"),
+            ("--via-gpsd reads $GN sentences at 9600", lambda port: ["--talker", "GN",
+                                                                      "--baud", "9600"],
+             ["--via-gpsd"], ""),
+        ]
+        for legend, feed, options, said in cases:
+            with self.subTest(legend):
+                receiver = self.receiver()
+                receiver.replay(*feed(receiver.port), recording="bu353s4.log")
+                code, out, err = self.start("--device", receiver.port, *options,
+                                            display=False).finish()
+                self.assertEqual(0, code, err)
+                self.assertIn(said, err)
+                match = LINK.search(out)
+                self.assertIsNotNone(match, out)
+                lat, lon = float(match.group(1)), float(match.group(2))
+                self.assertTrue(any(abs(fix[0] - lat) < 2e-6 and abs(fix[1] - lon) < 2e-6
+                                    for fix in fixes), out)
+
+    def test_a_device_that_goes_away_ends_the_run_with_exit_3(self):
+        receiver = self.receiver()
+        receiver.replay("--no-fix", recording="bu353s4.log")
+        launcher = self.start("--device", receiver.port, display=False)
+        self.wait_for_program(launcher, "gondrel.exe")
+        receiver.unplug()
+        code, out, err = launcher.finish()
+        self.assertEqual(3, code, err)
+        self.assertIn(f"{receiver.port} went away", err)
+        self.assertEqual("", out)
 
     def test_gpsd_in_a_window(self):
         fake, port = start_gpsfake(e2e.sample("quectel-eg25-g-2.log"))
@@ -237,17 +271,25 @@ class LinuxLauncherTests(unittest.TestCase):
                  for fix in recording_fixes("bu353s4.log")}
         self.assertIn(result.stdout, texts)  # UTF-8: the degree sign as C2 B0
 
-    def test_settings_file_port_is_mapped_or_its_disagreement_named(self):
+    def test_saved_settings_stay_whatever_the_source(self):
         with e2e.SettingsFile(e2e.settings_lines("COM3:", coordinates=True)):
             code, out, err = self.start("--replay", e2e.sample("cat-ms352.log"),
                                         display=False).finish()
             self.assertEqual(0, code, err)
             texts = {expect.coordinates_text(*fix) for fix in recording_fixes("cat-ms352.log")}
             self.assertIn(out.strip(), texts)
-            code, out, err = self.start("--gpsd", display=False).finish()
+            code, out, err = self.start(display=False).finish()  # no source for COM3:
             self.assertEqual(2, code)
-            self.assertIn("COM3:", err)
-            self.assertIn("--gpsd", err)
+            for words in ("COM3:", "--device PATH", "--replay FILE"):
+                self.assertIn(words, err)
+        # What one "Save" in the editor writes without a change: API, lite on, verify off.
+        editor_defaults = e2e.settings_lines("API", lite=True, verify=False)
+        with e2e.SettingsFile(editor_defaults):
+            code, out, err = self.start("--replay", e2e.sample("cat-ms352.log"),
+                                        display=False).finish()
+            self.assertEqual(0, code, err)
+            self.assertLinkOfOneOf(out.strip(), recording_fixes("cat-ms352.log", verify=False),
+                                   lite=True)
 
     def test_shortcut_starts_gondrel_with_its_arguments(self):
         folder = os.path.join(e2e.env().prefix, "drive_c", "users",
@@ -267,7 +309,9 @@ class LinuxLauncherTests(unittest.TestCase):
     def test_installed_copy_finds_its_programs_and_keeps_the_saved_settings(self):
         prefix = os.path.join(self.folder, "installed")
         tree = os.path.dirname(e2e.env().bin)
-        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+        env = self.environment(display=False)
+        del env["GONDREL_PROGRAMS"]
+        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True, env=env)
         subprocess.run([INSTALL_TOOL, tree, prefix], **quiet)
         programs = os.path.join(prefix, "lib", "gondrel")
         e2e.SettingsFile(folder=programs).write(e2e.settings_lines("COM3:", coordinates=True))
@@ -275,13 +319,46 @@ class LinuxLauncherTests(unittest.TestCase):
         # Started through a link elsewhere, as from ~/bin: no GONDREL_PROGRAMS.
         link = os.path.join(self.folder, "gondrel")
         os.symlink(os.path.join(prefix, "bin", "gondrel"), link)
-        env = self.environment(display=False)
-        del env["GONDREL_PROGRAMS"]
         launcher = Launcher(["--replay", e2e.sample("garmin48.log")], env, link)
         code, out, err = launcher.finish()
         self.assertEqual(0, code, err)
         texts = {expect.coordinates_text(*fix) for fix in recording_fixes("garmin48.log")}
         self.assertIn(out.strip(), texts)
+        # GONDREL_PROGRAMS counts for the installed copy too.
+        empty = tempfile.mkdtemp(dir=self.folder)
+        launcher = Launcher(["--replay", e2e.sample("garmin48.log")],
+                            dict(env, GONDREL_PROGRAMS=empty), link)
+        code, out, err = launcher.finish()
+        self.assertEqual(5, code, err)
+        self.assertIn(f"GONDREL_PROGRAMS names {empty}, which holds no gondrel.exe", err)
+
+    def test_make_install_prepares_the_prefix_so_the_first_run_is_a_warm_one(self):
+        # A prefix of its own: it must not exist before the install.
+        wine_prefix = os.path.join(self.folder, "fresh-prefix")
+        self.addCleanup(shutil.rmtree, wine_prefix, ignore_errors=True)
+        self.addCleanup(subprocess.run, [WINE_PREFIX_TOOL, "down", wine_prefix],
+                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
+        env = dict(self.environment(display=False), GONDREL_PREFIX=wine_prefix)
+        del env["GONDREL_PROGRAMS"]
+        prefix = os.path.join(self.folder, "installed-fresh")
+        installed = subprocess.run([INSTALL_TOOL, os.path.dirname(e2e.env().bin), prefix],
+                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                   env=env, timeout=600)  # what make install runs
+        said = installed.stdout + installed.stderr
+        self.assertEqual(0, installed.returncode, said)
+        self.assertIn("only this once: about", said)
+        self.assertRegex(said, r"\.\.\. [0-9]+ MB so far")  # progress while Wine works
+        self.assertIn(f"Gondrel's Wine prefix in {wine_prefix} is ready.", said)
+        # Later, as after a log-in: Wine's server is gone. Nothing is set up or restarted.
+        subprocess.run([WINE_PREFIX_TOOL, "down", wine_prefix], check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        launcher = Launcher(["--replay", e2e.sample("garmin48.log"), "--coordinates"], env,
+                            os.path.join(prefix, "bin", "gondrel"))
+        code, out, err = launcher.finish()
+        self.assertEqual(0, code, err)
+        self.assertNotIn("Setting up", err)
+        self.assertNotIn("Restarting Wine", err)
 
     def test_settings_editor_opens_in_a_window_and_needs_a_display(self):
         launcher = self.start("--layout", "smartphone", launcher=SETTINGS_LAUNCHER)
@@ -306,13 +383,21 @@ class LinuxLauncherTests(unittest.TestCase):
              "gpsd is not running"),
             ("no fix before the time-out", ["--device", os.ttyname(silent), "--timeout", "3"], 6,
              "No position"),
+            ("no source and no gpsd: the choices", [], 4, "--device PATH (a receiver), --gpsd"),
+            ("a gpsd host that does not resolve", ["--gpsd", "nosuchhost.invalid"], 4,
+             "Cannot find the gpsd host nosuchhost.invalid"),
         ]
         for legend, args, exit_code, words in cases:
             with self.subTest(legend):
+                started = time.monotonic()
                 code, out, err = self.start(*args, display=False).finish()
+                took = time.monotonic() - started
                 self.assertEqual(exit_code, code, err)
                 self.assertIn(words, err)
+                self.assertNotIn("start it", err if "gpsd host" in words else "")
                 self.assertEqual("", out)
+                if "--timeout" in args:  # within half a second of the time-out
+                    self.assertLess(abs(took - 3), 0.5, err)
         self.assertEqual("", wd.drive("list", "--child", e2e.STOP)[1],
                          "Gondrel still runs after Stop")
 

@@ -36,9 +36,25 @@ bool ReadClipboardText(std::wstring* text)
     return locked != nullptr;
 }
 
+// The file name of a process's program ("gondrel.exe"), or "" when it cannot be told.
+std::wstring ProgramName(DWORD pid)
+{
+    HANDLE process =
+        pid != 0 ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr;
+    if (process == nullptr) return L"";
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    bool named = QueryFullProcessImageNameW(process, 0, path, &length) != FALSE;
+    CloseHandle(process);
+    if (!named) return L"";
+    const wchar_t* slash = wcsrchr(path, L'\\');
+    return slash != nullptr ? slash + 1 : path;
+}
+
 // Listens for clipboard changes until `timeout` ms have passed (0: no limit). Prints
 // "ready" once listening, then for each change the clipboard's text: as it stands when only
-// the first change counts, else escaped, one line each, so that a reader can follow every one.
+// the first change counts, else one record a line, so that a reader can follow every one: the
+// process id of the clipboard's owner (0 for none), its program's file name, and the text.
 int ListenToClipboard(unsigned long long timeout, bool follow)
 {
     HWND listener = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
@@ -64,7 +80,13 @@ int ListenToClipboard(unsigned long long timeout, bool follow)
                     WriteOut(text);
                     return kOk;
                 }
-                WriteLine(EscapeField(text));
+                // The owner says who copied: the desktop's own clipboard manager copies too,
+                // when it takes over what another X program holds.
+                DWORD pid = 0;
+                HWND owner = GetClipboardOwner();
+                if (owner != nullptr) GetWindowThreadProcessId(owner, &pid);
+                WriteLine(std::to_wstring(pid) + L"\t" + EscapeField(ProgramName(pid)) + L"\t" +
+                          EscapeField(text));
                 continue;
             }
             DispatchMessageW(&msg);

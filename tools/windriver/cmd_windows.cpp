@@ -89,6 +89,13 @@ int CmdMsgbox(const CommandArgs& args)
            GetTickCount64() < deadline)
         Sleep(kPollMs);
     WriteLine(FormatHandle(box) + L"\t" + EscapeField(CaptionOf(box)) + L"\t" + EscapeField(text));
+    // --answer ID presses that button the moment the box is there, as the quickest user
+    // would (a second driver run would come a tenth of a second later).
+    if (args.options.count(L"answer") != 0) {
+        int id = 0;
+        if (!ParseControlId(args.options.at(L"answer").c_str(), &id)) return kUsage;
+        return PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) ? kOk : kFailed;
+    }
     return kOk;
 }
 
