@@ -3,6 +3,7 @@ the COM port to map, the ports of "settings.ini" and of shortcut files, and the 
 that turn the usual faults into messages."""
 import os
 import pty
+import re
 import socket
 import sys
 import tempfile
@@ -336,6 +337,27 @@ class SourceChecks(unittest.TestCase):
     def test_missing_recording(self):
         self.assertFault(lambda: sources.check_recording("/nonexistent.nmea"), SOURCE,
                          "No such recording")
+
+
+class OptionDescriptions(unittest.TestCase):
+    def test_bluetooth_is_described_as_the_stand_in_s_radio_wherever_it_is_described(self):
+        repo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        places = [("gondrel --help", options.build_parser().format_help())]
+        for name in ["README.md"] + sorted(os.listdir(os.path.join(repo, "docs"))):
+            if name.endswith(".md"):
+                path = os.path.join(repo, name if name == "README.md" else "docs/" + name)
+                with open(path, encoding="utf-8") as file:
+                    places.append((name, file.read()))
+        described = 0
+        for name, text in places:
+            # A paragraph, a table row or an option's help: text between blank lines or
+            # table rows, and an option's help up to the next option.
+            for piece in re.split(r"\n\s*\n|\n(?=\|)|\n(?=  --)", text):
+                if "--bluetooth" in piece and "--bluetooth]" not in piece:
+                    described += 1
+                    with self.subTest(name, text=piece[:60]):
+                        self.assertRegex(" ".join(piece.split()), r"stand-in.{0,80}(not a real|no real)")
+        self.assertGreaterEqual(described, 3)
 
 
 if __name__ == "__main__":

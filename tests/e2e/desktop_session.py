@@ -40,3 +40,23 @@ def start_xvfb():
         xvfb.kill()
         raise RuntimeError("Xvfb did not start")
     return xvfb, ":" + number
+
+
+class Desktop:
+    """Xvfb with openbox, this process's DISPLAY (for the window driver too) until close()."""
+
+    def __init__(self):
+        self.xvfb, self.display = start_xvfb()
+        self.manager = start_window_manager(self.display)
+        self.saved_display = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = self.display
+
+    def close(self):
+        if self.saved_display is None:
+            del os.environ["DISPLAY"]
+        else:
+            os.environ["DISPLAY"] = self.saved_display
+        self.manager.terminate()
+        self.manager.wait()
+        self.xvfb.kill()  # xclip, serving the last text, ends with its display
+        self.xvfb.wait()

@@ -16,11 +16,12 @@ import shutil
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
 import gondrel_e2e as e2e
 import prefix_reset
-from desktop_session import start_window_manager, start_xvfb
+from desktop_session import Desktop
 from gondrel_e2e import wd
 from private_gpsd import start_gpsfake, stop_process_group
 from receiver_pty import Receiver
@@ -31,6 +32,7 @@ SKIP_MARK = re.compile(r"^<!--\s*doc-test:\s*skip\s+(.*?)\s*-->\s*$")
 EXAMPLE_SECONDS = 600
 DEVICE = "/dev/ttyUSB0"
 LOCAL_GPSD = "127.0.0.1:2947"
+READING_SECONDS = 1.5  # how long the user looks at Gondrel's message before pressing OK
 
 
 def documents():
@@ -79,7 +81,7 @@ def masked(lines):
 
 class Answerer:
     """Presses OK in every message box of Gondrel in the tree's prefix while it runs, as the
-    user would. The window driver runs only while a gondrel.exe of this prefix does, so it
+    user would, once it has been up a moment (the demo reads it meanwhile). The window driver runs only while a gondrel.exe of this prefix does, so it
     never starts a Wine server of its own while a launcher restarts the prefix's."""
 
     def __init__(self, prefix):
@@ -104,12 +106,15 @@ class Answerer:
 
     def run(self):
         while not self.stopping.wait(0.1):
-            if self.gondrel_runs():
-                try:
-                    wd.drive("msgbox", "--title", e2e.SUCCESS_CAPTION, "--timeout", 1000,
-                             "--answer", "OK", check=False)
-                except wd.DriverError:
-                    pass  # Gondrel and its prefix ended meanwhile
+            if not self.gondrel_runs():
+                continue
+            try:
+                code, out = wd.drive("msgbox", "--title", e2e.SUCCESS_CAPTION, "--timeout",
+                                     1000, check=False)
+                if code == wd.OK and not self.stopping.wait(READING_SECONDS):
+                    wd.drive("answer", out.split("\t")[0], "OK", check=False)
+            except wd.DriverError:
+                pass  # Gondrel and its prefix ended meanwhile
 
     def stop(self):
         self.stopping.set()
@@ -123,13 +128,11 @@ class DocsTests(unittest.TestCase):
         cls.folder = tempfile.mkdtemp(dir=e2e.env().scratch)
         cls.home = os.path.join(cls.folder, "home")
         os.makedirs(cls.home)
-        cls.xvfb, cls.display = start_xvfb()
-        cls.manager = start_window_manager(cls.display)
+        cls.desktop = Desktop()
+        cls.display = cls.desktop.display
         cls.receiver = Receiver(os.path.join(cls.folder))
         cls.receiver.replay(recording="bu353s4.log")
         cls.gpsfake, cls.gpsd_port = start_gpsfake(e2e.sample("bu353s4.log"))
-        cls.saved_display = os.environ.get("DISPLAY")
-        os.environ["DISPLAY"] = cls.display  # for the answerer's window driver too
         cls.answerer = Answerer(e2e.env().prefix)
 
     @classmethod
@@ -138,14 +141,7 @@ class DocsTests(unittest.TestCase):
         prefix_reset.after_launcher()
         stop_process_group(cls.gpsfake)
         cls.receiver.close()
-        if cls.saved_display is None:
-            del os.environ["DISPLAY"]
-        else:
-            os.environ["DISPLAY"] = cls.saved_display
-        cls.manager.terminate()
-        cls.manager.wait()
-        cls.xvfb.kill()
-        cls.xvfb.wait()
+        cls.desktop.close()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def environment(self):
@@ -178,7 +174,7 @@ class DocsTests(unittest.TestCase):
                                  f"{where}: `{command}` printed other lines than shown")
 
     def test_every_shell_example_of_the_docs_runs_as_written(self):
-        skipped = []
+        skipped, ran = [], []
         for path in documents():
             name = os.path.relpath(path, REPO)
             for line, text, reason in examples(path):
@@ -187,7 +183,10 @@ class DocsTests(unittest.TestCase):
                     if reason is not None:
                         skipped.append(f"{where} ({reason})")
                         self.skipTest(reason)
+                    started = time.monotonic()
                     self.run_example(where, text)
+                    ran.append(f"{where} ({time.monotonic() - started:.1f} s)")
+        print("doc examples run:\n  " + "\n  ".join(ran), flush=True)
         print("doc examples skipped:\n  " + "\n  ".join(skipped), flush=True)
 
 

@@ -22,7 +22,7 @@ from gondrel_e2e import wd
 import prefix_reset
 from prefix_reset import WINE_PREFIX_TOOL
 from private_gpsd import free_port, start_gpsfake, stop_process_group
-from desktop_session import start_window_manager, start_xvfb
+from desktop_session import Desktop
 from receiver_pty import Receiver
 import settings_editor as se
 from wine_env import REPO
@@ -75,23 +75,14 @@ class LinuxLauncherTests(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.xvfb, cls.display = start_xvfb()
-        cls.manager = start_window_manager(cls.display)
-        cls.saved_display = os.environ.get("DISPLAY")
-        os.environ["DISPLAY"] = cls.display  # for the window driver of the tests, too
+        cls.desktop = Desktop()
+        cls.display = cls.desktop.display
         cls.folder = tempfile.mkdtemp(dir=e2e.env().scratch)
 
     @classmethod
     def tearDownClass(cls):
         prefix_reset.after_launcher()
-        if cls.saved_display is None:
-            del os.environ["DISPLAY"]
-        else:
-            os.environ["DISPLAY"] = cls.saved_display
-        cls.manager.terminate()
-        cls.manager.wait()
-        cls.xvfb.kill()  # xclip, serving the last text, ends with its display
-        cls.xvfb.wait()
+        cls.desktop.close()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def setUp(self):
