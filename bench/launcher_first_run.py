@@ -34,7 +34,7 @@ def main(argv):
     env = {name: value for name, value in os.environ.items()
            if not name.startswith(("GONDREL_", "WINE")) and name != "DISPLAY"}
     env["GONDREL_PREFIX"] = prefix
-    server = [os.path.join("/usr/lib/wine", "wineserver"), "-k"]
+    server = [os.path.join(REPO, "tools", "wine-prefix.sh"), "down", prefix]
     try:
         took, said = timed([os.path.join(REPO, "tools", "install.sh"), tree,
                             os.path.join(folder, "installed")], env)
@@ -42,7 +42,7 @@ def main(argv):
         print("  " + "\n  ".join(line for line in said.splitlines() if "gondrel:" in line))
         gondrel = [sys.executable, os.path.join(folder, "installed", "bin", "gondrel"),
                    "--replay", RECORDING, "--coordinates", "--timeout", "120"]
-        subprocess.run(server, env=dict(env, WINEPREFIX=prefix), check=False)
+        subprocess.run(server, env=env, stdout=subprocess.DEVNULL, check=False)
         first, said = timed(gondrel, env)
         warm = [timed(gondrel, env)[0] for _ in range(3)]
         best = min(warm)
@@ -54,7 +54,7 @@ def main(argv):
             return 1
         return 0 if first <= 2 * best else 1
     finally:
-        subprocess.run(server, env=dict(env, WINEPREFIX=prefix), check=False)
+        subprocess.run(server, env=env, stdout=subprocess.DEVNULL, check=False)
         shutil.rmtree(folder, ignore_errors=True)
 
 
