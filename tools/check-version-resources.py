@@ -9,11 +9,22 @@ import re
 import subprocess
 import sys
 
-# The about texts, as the dialog templates of the two programs hold them.
-ABOUT_TEXTS = {
-    "gondrel.exe": ['LTEXT "Gondrel {v}",'],
-    "settings.exe": ['CONTROL "Gondrel {v} settings",'] * 2,  # both layouts
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "launcher"))
+from gondrel_launcher import contract  # noqa: E402
+
+# The about texts, read from the dialog templates of the two programs (both layouts of the
+# editor).
+ABOUT_CONTROLS = {
+    "gondrel.exe": ("gondrel", [("IDD_STATUS", "IDC_VERSION")]),
+    "settings.exe": ("settings", [("IDD_EDITOR_POCKETPC", "IDC_ABOUT"),
+                                  ("IDD_EDITOR_SMARTPHONE", "IDC_ABOUT")]),
 }
+
+
+def about_texts(name):
+    program, controls = ABOUT_CONTROLS.get(name, (None, []))
+    return [contract.resources(program).control_text(*control) for control in controls]
 
 
 def problems(windres, version, path):
@@ -38,10 +49,12 @@ def problems(windres, version, path):
             found.append(f'{name} is "{values.get(name, "missing")}", not "{value}"')
     if not values.get("FileDescription"):
         found.append("no FileDescription")
-    for text in ABOUT_TEXTS.get(os.path.basename(path), []):
-        wanted = text.format(v=version)
-        if rc.count(wanted) < ABOUT_TEXTS[os.path.basename(path)].count(text):
-            found.append(f"no {wanted} in its dialogs")
+    texts = about_texts(os.path.basename(path))
+    for text in texts:
+        if version not in text.split():
+            found.append(f'its about text "{text}" does not show {version}')
+        if rc.count(f'"{text}"') < texts.count(text):
+            found.append(f'no "{text}" in its dialogs')
     return found
 
 

@@ -138,6 +138,10 @@ class Resources(Header):
         """The CAPTION of dialog template `dialog` (IDD_...)."""
         return self._dialog(dialog)["caption"]
 
+    def window_class(self, dialog):
+        """The CLASS of dialog template `dialog`, None when it names none."""
+        return self._dialog(dialog)["class"]
+
     def control_text(self, dialog, control):
         """The text a control of dialog template `dialog` is created with."""
         return self._entry(self._dialog(dialog)["controls"], control,
@@ -172,10 +176,12 @@ class Resources(Header):
                     block = "strings"
                 elif len(tokens) > 1 and tokens[1] in ("DIALOG", "DIALOGEX"):
                     block = "dialog"
-                    dialog = {"caption": None, "controls": {}}
+                    dialog = {"caption": None, "class": None, "controls": {}}
                     self._dialogs[self._number(head)] = dialog
                 elif block == "dialog" and head == "CAPTION":
                     dialog["caption"] = self._value(tokens[1:], "CAPTION")
+                elif block == "dialog" and head == "CLASS":
+                    dialog["class"] = self._value(tokens[1:], "CLASS")
                 elif block != "dialog":
                     block = None
             elif block == "strings":
@@ -213,8 +219,8 @@ def resources(program):
 
 def tray_names():
     """The tray window's class and registered message names, and its answers, as written in
-    the header both the tray stand-in and Gondrel include: {"kTrayWindowClass": "WCE_BTTRAY",
-    "kTrayRadioOff": 4, ...}."""
+    the header both the tray stand-in and Gondrel include: {"kTrayWindowClass": its class,
+    "kTrayRadioOff": its number, ...}."""
     header = path("tray_names.h", os.path.join("platform", "bttray"))
     found = re.findall(r'constexpr\s[^=;]*?\b(k\w+)(?:\[\])?\s*=\s*(L?"[^"]*"|\d+)\s*;',
                        _uncomment(_read(header)))

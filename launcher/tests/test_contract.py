@@ -35,6 +35,7 @@ IDB_PICTURE BITMAP "picture.bmp"
 IDD_MAIN DIALOGEX 0, 0, 120, 30
 STYLE WS_POPUP | WS_CAPTION
 CAPTION PRODUCT_NAME " " PRODUCT_VERSION
+CLASS "Dialog"
 FONT 8, "MS Shell Dlg"
 BEGIN
     CONTROL IDB_PICTURE, IDC_PICTURE, "Static", SS_BITMAP, 1, 1, 12, 11
@@ -81,6 +82,7 @@ class ResourceScripts(unittest.TestCase):
         self.assertEqual("Gondrel 4.2", resources.string("IDS_MADE_OF_PARTS"))
         self.assertEqual("Comma form", resources.string("IDS_AFTER_COMMA"))
         self.assertEqual("Gondrel 4.2", resources.caption("IDD_MAIN"))
+        self.assertEqual("Dialog", resources.window_class("IDD_MAIN"))
         self.assertEqual('Say "hi" now', resources.control_text("IDD_MAIN", "IDC_LABEL"))
 
     def test_what_is_not_there_is_named(self):

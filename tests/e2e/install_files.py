@@ -7,7 +7,12 @@ import os
 import shutil
 import tempfile
 
+from shared_names import SETTINGS
 from wine_env import env
+
+# The editor writes "# " and these strings of its string table before the six values.
+COMMENT_STRINGS = ("IDS_GPS_PORT", "IDS_MAP_TYPE", "IDS_LITE_MAP", "IDS_BLUETOOTH",
+                   "IDS_COORDINATES_ONLY", "IDS_VERIFY_GPS_DATA")
 
 
 class SettingsFile:
@@ -66,11 +71,13 @@ def remove_settings(folder=None):
 
 def settings_lines(port, map_type="n", lite=False, bluetooth=False, coordinates=False,
                    verify=True):
-    """The twelve lines the settings editor writes (comments in English)."""
+    """The twelve lines the settings editor writes: a comment before each value."""
     flag = lambda on: "1" if on else "0"
-    return ["# GPS port", port, "# Map type", map_type, "# Lite map", flag(lite),
-            "# Bluetooth", flag(bluetooth), "# Coordinates only", flag(coordinates),
-            "# Verify GPS data", flag(verify)]
+    values = (port, map_type, flag(lite), flag(bluetooth), flag(coordinates), flag(verify))
+    lines = []
+    for name, value in zip(COMMENT_STRINGS, values):
+        lines += ["# " + SETTINGS.string(name), value]
+    return lines
 
 
 class InstallCopy:

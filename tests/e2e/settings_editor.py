@@ -18,7 +18,7 @@ import windriver as wd
 from shared_names import CE_SHELL, SETTINGS
 from wine_env import Program, env, run, wait_until
 
-TITLE, DIALOG_CLASS = SETTINGS.string("IDS_TITLE"), "Dialog"
+TITLE, DIALOG_CLASS = SETTINGS.string("IDS_TITLE"), SETTINGS.window_class("IDD_EDITOR_POCKETPC")
 ERROR_CAPTION = SETTINGS.string("IDS_ERROR_CAPTION")
 OK_CAPTION = SETTINGS.string("IDS_CONFIRMATION_CAPTION")
 QUESTION_CAPTION = TITLE
@@ -83,9 +83,7 @@ def flag(on):
 
 def settings_bytes(port, map_letter, lite, bluetooth, coordinates, verify):
     """The twelve lines the editor writes, in text mode: CR LF after every line."""
-    lines = ["# GPS port", port, "# Map type", map_letter, "# Lite map", flag(lite),
-             "# Bluetooth", flag(bluetooth), "# Coordinates only", flag(coordinates),
-             "# Verify GPS data", flag(verify)]
+    lines = e2e.settings_lines(port, map_letter, lite, bluetooth, coordinates, verify)
     return "".join(line + "\r\n" for line in lines).encode("cp1252")
 
 

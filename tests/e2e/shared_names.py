@@ -1,6 +1,7 @@
-"""The ids, texts and names the programs are built with, read from where they are written
-(the resource scripts, their id headers, the tray's and the stand-in shell's headers) by the
-launcher's reader, so that no test copies one and renumbering a control changes no test."""
+"""The ids, texts and names the programs are built with, and the Wine environment they run
+in, read from where they are written (the resource scripts, their id headers, the tray's
+and the stand-in shell's headers, tools/wine.env) by the launcher's reader, so that no test
+copies one and renumbering a control changes no test."""
 
 import os
 import sys
@@ -13,4 +14,5 @@ from gondrel_launcher import contract  # noqa: E402
 GONDREL = contract.resources("gondrel")    # gondrel.rc, gondrel_ids.h
 SETTINGS = contract.resources("settings")  # settings.rc, settings_ids.h
 CE_SHELL = contract.Header(contract.path("ce_shell.h", os.path.join("platform", "ce")))
-TRAY = contract.tray_names()               # {"kTrayWindowClass": ..., "kTrayRadioOff": 4, ...}
+TRAY = contract.tray_names()               # {"kTrayWindowClass": ..., "kTrayRadioOff": ..., ...}
+WINE = contract.wine_environment()         # tools/wine.env: {"wine_debug_programs": ..., ...}

@@ -1,8 +1,8 @@
 """The Bluetooth radio around a run of gondrel.exe, on both stacks: the utility library's
 mode in the registry when no tray window exists, the tray window's messages when bttray.exe
-is up. Most runs use a COM port that does not open, so they end after the "Failed to open
-COM port." box; the radio is read while that box is up (the run is still going) and again
-after the program has ended."""
+is up. Most runs use a COM port that does not open, so they end after the box that says
+so; the radio is read while that box is up (the run is still going) and again after the
+program has ended."""
 
 import contextlib
 import os
@@ -11,7 +11,7 @@ import time
 
 import gondrel_e2e as e2e
 from gondrel_e2e import wd
-from shared_names import GONDREL, TRAY
+from shared_names import GONDREL, TRAY, WINE
 
 MODE_KEY = r"HKCU\Software\Gondrel\Bluetooth"
 TRAY_CLASS = TRAY["kTrayWindowClass"]
@@ -20,6 +20,7 @@ PORT_FAILED = GONDREL.string("IDS_COM_PORT_FAILED")
 ACTIVATION = GONDREL.string("IDS_BLUETOOTH_ACTIVATION")
 COPIED = e2e.nmea_expect.COORDINATES_MESSAGE
 LOADER_FAILED = 53  # low byte of STATUS_DLL_NOT_FOUND
+PROGRAMS_DEBUG = WINE["wine_debug_programs"]  # the Wine messages the programs keep
 
 # The tray's log lines: the message, then its answer (a switch answers 1 unless told 0).
 STATUS_OFF = (TRAY["kStackStatusMessage"], TRAY["kTrayRadioOff"])
@@ -196,7 +197,7 @@ class WithoutUtilityLibrary(BluetoothCase):
             started = time.monotonic()
             # The loader's own message is kept even where WINEDEBUG hides the rest.
             program = self.start_program(copy.program("gondrel.exe"), arguments(DEAD_PORT).split(),
-                                         extra_env={"WINEDEBUG": "-all,err+module"})
+                                         extra_env={"WINEDEBUG": PROGRAMS_DEBUG})
             self.assertEqual(LOADER_FAILED, program.wait(20))
             self.assertLess(time.monotonic() - started, 10)
             self.assertIn("BTHUTIL.dll", program.stderr())
