@@ -1,7 +1,7 @@
 #!/bin/sh
 # measure-wine.sh WIN_TREE: re-measures, in a throw-away prefix of its own, the Wine facts the
 # end-to-end harness relies on (docs/wine-facts.md), and prints one line per fact. Uses the
-# tree's gondrel.exe and windriver.exe; leaves nothing behind. Takes about a minute.
+# tree's gondrel.exe and windriver.exe; leaves nothing behind. Takes about 40 s.
 set -eu
 [ $# -eq 1 ] || { echo "usage: $0 WIN_TREE" >&2; exit 2; }
 tree=$(cd "$1" && pwd)
