@@ -13,16 +13,16 @@ from gondrel_launcher import contract  # noqa: E402
 HEADER = """// ids
 #pragma once
 #define IDD_MAIN 102
-#define IDC_PICTURE 0x3F2
-#define IDC_LABEL 1013 // trailing comment
-#define IDC_NAME 1014
+#define IDC_PICTURE 0x7F2
+#define IDC_LABEL 2013 // trailing comment
+#define IDC_NAME 2014
 #define IDB_PICTURE 107
 #define IDS_QUOTED 110
 #define IDS_MADE_OF_PARTS 111
 #define IDS_AFTER_COMMA 112
 #define PRESS_ITEM (WM_USER + 500)
-#define PRODUCT_NAME "Gondrel"
-#define PRODUCT_VERSION "4.2"
+#define PRODUCT_NAME "Product"
+#define PRODUCT_VERSION "9.1"
 """
 
 SCRIPT = r"""#include <windows.h>
@@ -76,12 +76,12 @@ class ResourceScripts(unittest.TestCase):
 
     def test_ids_texts_and_dialog_templates(self):
         resources = contract.Resources(self.script)
-        self.assertEqual((0x3F2, 1013), (resources.id("IDC_PICTURE"), resources.id("IDC_LABEL")))
+        self.assertEqual((0x7F2, 2013), (resources.id("IDC_PICTURE"), resources.id("IDC_LABEL")))
         self.assertEqual(0x400 + 500, resources.id("PRESS_ITEM"))
         self.assertEqual('Tab\there, "quoted", back\\slash', resources.string("IDS_QUOTED"))
-        self.assertEqual("Gondrel 4.2", resources.string("IDS_MADE_OF_PARTS"))
+        self.assertEqual("Product 9.1", resources.string("IDS_MADE_OF_PARTS"))
         self.assertEqual("Comma form", resources.string("IDS_AFTER_COMMA"))
-        self.assertEqual("Gondrel 4.2", resources.caption("IDD_MAIN"))
+        self.assertEqual("Product 9.1", resources.caption("IDD_MAIN"))
         self.assertEqual("Dialog", resources.window_class("IDD_MAIN"))
         self.assertEqual('Say "hi" now', resources.control_text("IDD_MAIN", "IDC_LABEL"))
 

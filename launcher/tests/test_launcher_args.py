@@ -12,13 +12,22 @@ from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from gondrel_launcher import (gpsd_address, launch_args, layout, options,  # noqa: E402
-                              plan, settings_ini, shortcut_file, sources, windriver, wine)
+from gondrel_launcher import (contract, gpsd_address, launch_args, layout,  # noqa: E402
+                              options, plan, settings_ini, shortcut_file, sources, windriver,
+                              wine)
 from gondrel_launcher.errors import GPSD, SOURCE, USAGE, WINE, LauncherError  # noqa: E402
 
 
-EDITOR_DEFAULTS = "# GPS port\nAPI\n# Map type\nn\n# Lite map\n1\n# Bluetooth\n0\n" \
-    "# Coordinates only\n0\n# Verify GPS data\n0\n"  # one "Save" without changes
+def editor_file(*values):
+    """A "settings.ini" as the editor writes it: before each value "# " and the string of
+    its string table that names the setting."""
+    names = ("IDS_GPS_PORT", "IDS_MAP_TYPE", "IDS_LITE_MAP", "IDS_BLUETOOTH",
+             "IDS_COORDINATES_ONLY", "IDS_VERIFY_GPS_DATA")
+    return "".join(f"# {contract.resources('settings').string(name)}\n{value}\n"
+                   for name, value in zip(names, values))
+
+
+EDITOR_DEFAULTS = editor_file("API", "n", 1, 0, 0, 0)  # one "Save" without changes
 
 
 def plan_for(argv, file_text=None):
@@ -55,8 +64,8 @@ class LaunchArgumentsFromOptions(unittest.TestCase):
             ("neither API nor COM, device", ["--device", "/dev/x"], "GPS1:\np\n",
              "COM5: p 0 0 0 1", 5),
             ("lower-case api, gpsd", ["--gpsd"], "api\ns\n", "API s 0 0 0 1", None),
-            ("saved API, option, no source", ["--lite"], EDITOR_DEFAULTS.replace(
-                "Map type\nn", "Map type\nh"), "API h 1 0 0 0", None),
+            ("saved API, option, no source", ["--lite"], editor_file("API", "h", 1, 0, 0, 0),
+             "API h 1 0 0 0", None),
         ]
         for legend, argv, file_text, command_line, com in cases:
             with self.subTest(legend):
@@ -156,8 +165,8 @@ class AddressesAndFiles(unittest.TestCase):
     def test_port_of_settings_file_read_as_gondrel_reads_it(self):
         comment = "# " + "x" * 80  # longer than one 71-character read
         cases = [
-            ("editor's file", "# GPS port\nCOM3:\n# Map type\nn\n", "COM3:"),
-            ("CR LF and trailing blanks", "# GPS port\r\nCOM1:   \r\nn\r\n", "COM1:"),
+            ("editor's file", editor_file("COM3:", "n"), "COM3:"),
+            ("CR LF and trailing blanks", "# a\r\nCOM1:   \r\nn\r\n", "COM1:"),
             ("empty lines skipped", "\n\r\n#\nAPI\n", "API"),
             ("cut to 9 characters", "COM123456789\n", "COM123456"),
             ("leading blank counts", " COM1:\n", " COM1:"),
@@ -191,7 +200,7 @@ class AddressesAndFiles(unittest.TestCase):
     def test_byte_order_mark_at_the_start_of_the_settings_file_is_skipped(self):
         bom = b"\xef\xbb\xbf"
         cases = [
-            ("before the editor's comment", bom + b"# GPS port\r\nCOM3:\r\n", "COM3:"),
+            ("before the editor's comment", bom + editor_file("COM3:").encode(), "COM3:"),
             ("before the port line", bom + b"COM4:\n", "COM4:"),
             ("before an empty line", bom + b"\nAPI\n", "API"),
             ("only the mark", bom, None),
