@@ -92,31 +92,46 @@ def _megabytes(folder):
     return total // 1_000_000
 
 
+def _wait_saying(process, wine, say, started, progress_seconds, told):
+    """Waits for `process`, saying every `progress_seconds` how big the prefix has grown
+    (`told` holds what was said last); TimeoutExpired once the set-up as a whole has taken
+    more than 300 s."""
+    while True:
+        try:
+            process.wait(progress_seconds)
+            return
+        except subprocess.TimeoutExpired:
+            if time.monotonic() - started > 300:
+                raise
+            size = _megabytes(wine.prefix)
+            text = (f"... {size} MB so far" if size != told.get("size") else
+                    "... Wine is finishing the set-up")
+            if text != told.get("text"):
+                say(text)
+            told.update(size=size, text=text)
+
+
 def create_prefix(wine, say, progress_seconds=2.0):
-    """Creates the prefix once, saying how far it got every `progress_seconds`; later
-    calls find it ready."""
+    """Creates the prefix once, saying how far it got every `progress_seconds` until Wine
+    has written all of it (its server ends then); later calls find it ready."""
     if os.path.isfile(os.path.join(wine.prefix, "system.reg")):
         return
     say(f"Setting up Gondrel's Wine prefix in {wine.prefix}, only this once: about "
         f"{PREFIX_MEGABYTES} MB, some {PREFIX_SECONDS} seconds...")
     os.makedirs(wine.prefix, exist_ok=True)
     started = time.monotonic()
-    boot = subprocess.Popen([wine.loader, "wineboot", "-i"], stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            env=environment(wine), start_new_session=True)
-    try:
-        while True:
-            try:
-                boot.wait(progress_seconds)
-                break
-            except subprocess.TimeoutExpired:
-                if time.monotonic() - started > 300:
-                    raise
-                say(f"... {_megabytes(wine.prefix)} MB so far")
-        _detached(wine, [wine.server, "-w"], timeout=120)
-    except subprocess.TimeoutExpired:
-        boot.kill()
-        raise LauncherError(f"Wine did not finish setting up {wine.prefix}.", WINE) from None
+    steps, told = ([wine.loader, "wineboot", "-i"], [wine.server, "-w"]), {}
+    for step in steps:
+        process = subprocess.Popen(step, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, env=environment(wine),
+                                   start_new_session=True)
+        try:
+            _wait_saying(process, wine, say, started, progress_seconds, told)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise LauncherError(f"Wine did not finish setting up {wine.prefix}.",
+                                WINE) from None
     if not os.path.isfile(os.path.join(wine.prefix, "system.reg")):
         raise LauncherError(f"Wine could not set up a prefix in {wine.prefix}.", WINE)
     say(f"The prefix is ready ({_megabytes(wine.prefix)} MB, "

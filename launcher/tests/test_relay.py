@@ -1,9 +1,11 @@
 """The relay between a receiver and Gondrel's pseudo-terminal, without Wine: a socat pair of
 pseudo-terminals stands in for the receiver, fed by the replay tool; the relay opens the
 receiver's end and relays to a pseudo-terminal of its own, as Wine's COM port would read it.
-Each case waits for what the relay says, or for the bytes it relays."""
+Each case waits for what the relay says, or for the bytes it relays; what it says is what
+the Linux guide shows."""
 import os
 import queue
+import re
 import select
 import shutil
 import sys
@@ -21,6 +23,13 @@ from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402
 from receiver_pty import Receiver  # noqa: E402
 
 WAIT_SECONDS = 30
+with open(os.path.join(REPO, "docs", "linux-desktop.md"), encoding="utf-8") as _guide:
+    GUIDE = _guide.read()
+
+
+def masked(text):
+    """Digits may differ (a count of satellites)."""
+    return re.sub(r"[0-9]+", "#", text)
 
 
 class RelayTests(unittest.TestCase):
@@ -65,6 +74,11 @@ class RelayTests(unittest.TestCase):
                 seen += os.read(fd, 4096)
         return seen
 
+    def assertShownInTheGuide(self, text):
+        """The Linux guide shows `text` as the launcher prints it, for /dev/ttyUSB0."""
+        shown = text.replace(self.receiver.port, "/dev/ttyUSB0")
+        self.assertIn(masked(f"`gondrel: {shown}`"), masked(GUIDE))
+
     def test_each_waiting_state_is_said_once_and_plainly(self):
         cases = [
             ("silence", None, [], ["Nothing has arrived from", "for 5 seconds"]),
@@ -84,6 +98,7 @@ class RelayTests(unittest.TestCase):
                 self.start()
                 text = self.wait_for_words(*words)
                 self.assertIn(self.receiver.port, text)
+                self.assertShownInTheGuide(text)
 
     def test_a_recording_is_relayed_unchanged_and_nothing_is_said(self):
         self.receiver.replay(recording="bu353s4.log")
@@ -102,6 +117,7 @@ class RelayTests(unittest.TestCase):
         while running.gone() is None and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertIn(f"{self.receiver.port} went away", running.gone() or "")
+        self.assertShownInTheGuide(running.gone())
 
     def test_auto_finds_the_rate_at_which_nmea_arrives(self):
         # The feeder sends the recording only while the relay has set the line to 9600 baud.
