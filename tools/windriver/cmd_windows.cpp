@@ -82,12 +82,15 @@ int CmdMsgbox(const CommandArgs& args)
     HWND box = WaitForWindow(filter, timeout);
     if (box == nullptr) return kNotFound;
     // The box can be found, even shown, before its set-up has put its text in, and then it
-    // reads empty; the text is awaited within the same time-out (a box whose text stays
-    // empty is reported so once the time is up).
+    // reads empty; and a thread that pumped no message for a while counts as hung, so the
+    // first reads can be refused until the box's own loop runs. The text is awaited within
+    // the same time-out while the box exists (one whose text stays empty is reported so).
     std::wstring text;
-    while (ControlText(ResolveControl(box, 0xFFFF), &text) && text.empty() &&
-           GetTickCount64() < deadline)
+    for (;;) {
+        const bool read = ControlText(ResolveControl(box, 0xFFFF), &text);
+        if ((read && !text.empty()) || !IsWindow(box) || GetTickCount64() >= deadline) break;
         Sleep(kPollMs);
+    }
     WriteLine(FormatHandle(box) + L"\t" + EscapeField(CaptionOf(box)) + L"\t" + EscapeField(text));
     // --answer ID presses that button the moment the box is there, as the quickest user
     // would (a second driver run would come a tenth of a second later).
