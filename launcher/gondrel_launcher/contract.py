@@ -1,7 +1,8 @@
 """What Gondrel's programs and the Python that drives them must agree on, read from the one
 place each is written: control and string ids from resources/*_ids.h, texts from the string
 tables and dialog templates of resources/*.rc, the tray window's names from
-platform/bttray/tray_names.h, and the Wine environment from tools/wine.env. So renumbering a
+platform/bttray/tray_names.h, where the radio stand-in keeps its mode from
+platform/bthutil/radio_store.h, and the Wine environment from tools/wine.env. So renumbering a
 control or rewording a text changes no Python.
 
 make install copies those files into contract/ beside this package; in a source tree they
@@ -217,15 +218,25 @@ def resources(program):
     return Resources(path(program + ".rc", "resources"))
 
 
+def _constants(header):
+    """The `inline constexpr` texts and numbers of one of our headers: {"kName": value}."""
+    found = re.findall(r'constexpr\s[^=;]*?\b(k\w+)(?:\[\])?\s*=\s*'
+                       r'(L?"(?:[^"\\\n]|\\.)*"|\d+)\s*;', _uncomment(_read(header)))
+    return {name: _literal(value.lstrip("L")) if value.endswith('"') else int(value)
+            for name, value in found}
+
+
 def tray_names():
     """The tray window's class and registered message names, and its answers, as written in
     the header both the tray stand-in and Gondrel include: {"kTrayWindowClass": its class,
     "kTrayRadioOff": its number, ...}."""
-    header = path("tray_names.h", os.path.join("platform", "bttray"))
-    found = re.findall(r'constexpr\s[^=;]*?\b(k\w+)(?:\[\])?\s*=\s*(L?"[^"]*"|\d+)\s*;',
-                       _uncomment(_read(header)))
-    return {name: value.lstrip("L")[1:-1] if value.endswith('"') else int(value)
-            for name, value in found}
+    return _constants(path("tray_names.h", os.path.join("platform", "bttray")))
+
+
+def radio_store():
+    """Where the Bluetooth library stand-in keeps the radio mode: {"kRadioModeKey": the key
+    under HKEY_CURRENT_USER, "kRadioModeValue": the value's name}."""
+    return _constants(path("radio_store.h", os.path.join("platform", "bthutil")))
 
 
 @functools.cache

@@ -115,6 +115,19 @@ class ResourceScripts(unittest.TestCase):
                 self.assertTrue(resources._dialogs)
 
 
+class HeaderConstants(unittest.TestCase):
+    def test_texts_with_escapes_and_numbers(self):
+        with tempfile.TemporaryDirectory() as folder:
+            header = os.path.join(folder, "names.h")
+            with open(header, "w", encoding="utf-8") as f:
+                f.write('// kIgnored = L"in a comment";\n'
+                        'inline constexpr wchar_t kKey[] = L"Software\\\\A\\\\B";\n'
+                        'inline constexpr char kPlain[] = "x\\"y";\n'
+                        'inline constexpr std::uint32_t kAnswer = 4;\n')
+            self.assertEqual({"kKey": "Software\\A\\B", "kPlain": 'x"y', "kAnswer": 4},
+                             contract._constants(header))
+
+
 class WineSettings(unittest.TestCase):
     def test_shell_and_python_read_the_same_values(self):
         settings = contract.wine_environment()

@@ -3,11 +3,10 @@
 // off. The mode can be set by hand with `reg add HKCU\Software\Gondrel\Bluetooth /v Mode
 // /t REG_DWORD /d 1 /f`.
 #include "platform/bthutil/bthutil.h"
+#include "platform/bthutil/radio_store.h"
 
 namespace {
 
-constexpr const wchar_t* kModeKey = L"Software\\Gondrel\\Bluetooth";
-constexpr const wchar_t* kModeValue = L"Mode";
 constexpr DWORD kPowerOff = 0;
 constexpr DWORD kHighestMode = 2;  // discoverable
 
@@ -19,7 +18,7 @@ extern "C" int WINAPI BthGetMode(DWORD* mode)
         return ERROR_INVALID_PARAMETER;
     }
     HKEY key = nullptr;
-    LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kModeKey, 0, KEY_QUERY_VALUE, &key);
+    LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kRadioModeKey, 0, KEY_QUERY_VALUE, &key);
     if (status == ERROR_FILE_NOT_FOUND) {
         *mode = kPowerOff;
         return ERROR_SUCCESS;
@@ -30,8 +29,8 @@ extern "C" int WINAPI BthGetMode(DWORD* mode)
     DWORD type = REG_NONE;
     DWORD value = 0;
     DWORD size = sizeof value;
-    status =
-        RegQueryValueExW(key, kModeValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    status = RegQueryValueExW(key, kRadioModeValue, nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                              &size);
     RegCloseKey(key);
     if (status == ERROR_FILE_NOT_FOUND) {
         *mode = kPowerOff;
@@ -54,13 +53,13 @@ extern "C" int WINAPI BthSetMode(DWORD mode)
         return ERROR_INVALID_PARAMETER;
     }
     HKEY key = nullptr;
-    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kModeKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_SET_VALUE, nullptr, &key, nullptr);
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kRadioModeKey, 0, nullptr,
+                                  REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) {
         return status;
     }
-    status = RegSetValueExW(key, kModeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
-                            sizeof mode);
+    status = RegSetValueExW(key, kRadioModeValue, 0, REG_DWORD,
+                            reinterpret_cast<const BYTE*>(&mode), sizeof mode);
     RegCloseKey(key);
     return status;
 }

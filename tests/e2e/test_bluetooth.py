@@ -11,9 +11,10 @@ import time
 
 import gondrel_e2e as e2e
 from gondrel_e2e import wd
-from shared_names import GONDREL, TRAY, WINE
+from shared_names import GONDREL, RADIO, TRAY, WINE
 
-MODE_KEY = r"HKCU\Software\Gondrel\Bluetooth"
+MODE_KEY = "HKCU\\" + RADIO["kRadioModeKey"]
+MODE_VALUE = RADIO["kRadioModeValue"]
 TRAY_CLASS = TRAY["kTrayWindowClass"]
 DEAD_PORT = 9  # never mapped: the run ends at its error box
 PORT_FAILED = GONDREL.string("IDS_COM_PORT_FAILED")
@@ -39,7 +40,7 @@ def reg(*args):
 
 def radio_mode():
     """The stored mode as a number, a text for a value of another type, None when absent."""
-    code, out = reg("query", MODE_KEY, "/v", "Mode")
+    code, out = reg("query", MODE_KEY, "/v", MODE_VALUE)
     if code != 0:
         return None
     found = re.search(r"Mode\s+(REG_\w+)\s+(\S*)", out)
@@ -54,9 +55,9 @@ def store_mode(value):
     if value is None:
         reg("delete", MODE_KEY, "/f")
     elif isinstance(value, int):
-        reg("add", MODE_KEY, "/v", "Mode", "/t", "REG_DWORD", "/d", str(value), "/f")
+        reg("add", MODE_KEY, "/v", MODE_VALUE, "/t", "REG_DWORD", "/d", str(value), "/f")
     else:
-        reg("add", MODE_KEY, "/v", "Mode", "/t", "REG_SZ", "/d", value, "/f")
+        reg("add", MODE_KEY, "/v", MODE_VALUE, "/t", "REG_SZ", "/d", value, "/f")
     assert radio_mode() == value, "the mode did not take"
 
 
