@@ -95,14 +95,13 @@ int CmdCommand(const CommandArgs& args)
 
 int CmdAnswer(const CommandArgs& args)
 {
-    // Posting the button's command is what makes MessageBoxW return that answer.
     HWND box = nullptr;
     int id = 0;
     if (args.positional.size() != 2 || !ParseWindow(args.positional[0].c_str(), &box) ||
         !ParseControlId(args.positional[1].c_str(), &id))
         return kUsage;
     if (!IsWindow(box)) return kNotFound;
-    return PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) ? kOk : kFailed;
+    return PressButton(box, id);
 }
 
 int CmdClose(const CommandArgs& args)

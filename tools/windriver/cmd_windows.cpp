@@ -76,6 +76,9 @@ int CmdMsgbox(const CommandArgs& args)
     WindowFilter filter;
     unsigned long long timeout = 0;
     if (!WaitArgs(args, &filter, &timeout)) return kUsage;
+    const bool answer = args.options.count(L"answer") != 0;
+    int answerId = 0;
+    if (answer && !ParseControlId(args.options.at(L"answer").c_str(), &answerId)) return kUsage;
     filter.childId = 0xFFFF;
     filter.visibleOnly = true;
     const ULONGLONG deadline = GetTickCount64() + timeout;
@@ -94,12 +97,7 @@ int CmdMsgbox(const CommandArgs& args)
     WriteLine(FormatHandle(box) + L"\t" + EscapeField(CaptionOf(box)) + L"\t" + EscapeField(text));
     // --answer ID presses that button the moment the box is there, as the quickest user
     // would (a second driver run would come a tenth of a second later).
-    if (args.options.count(L"answer") != 0) {
-        int id = 0;
-        if (!ParseControlId(args.options.at(L"answer").c_str(), &id)) return kUsage;
-        return PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) ? kOk : kFailed;
-    }
-    return kOk;
+    return answer ? PressButton(box, answerId) : kOk;
 }
 
 int CmdList(const CommandArgs& args)

@@ -96,6 +96,11 @@ HWND ResolveControl(HWND window, int id)
     return search.found;
 }
 
+int PressButton(HWND dialog, int id)
+{
+    return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) ? kOk : kFailed;
+}
+
 bool SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     DWORD_PTR answer = 0;

@@ -24,6 +24,10 @@ bool ControlText(HWND control, std::wstring* text);
 // The window itself for id -1, else its child (at any depth) with that id.
 HWND ResolveControl(HWND window, int id);
 
+// Presses button `id` of a dialog or message box: posting the button's command is what makes
+// MessageBoxW return that answer. Gives kOk or kFailed.
+int PressButton(HWND dialog, int id);
+
 // SendMessageTimeoutW with the driver's time-out; false when the owner did not answer.
 bool SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
