@@ -32,11 +32,6 @@ def settings_from_text(text):
     return lines[0][:PORT_ROOM].rstrip(" \r\n"), settings
 
 
-def port_from_text(text):
-    """The port of the first setting line, or None when the text has no setting line."""
-    return settings_from_text(text)[0]
-
-
 def read(path):
     """(port, settings) of the file at `path` (see settings_from_text); None when it is
     missing. The file is 8-bit text; the values the editor writes are plain ASCII. A UTF-8
@@ -50,9 +45,3 @@ def read(path):
     if data.startswith(codecs.BOM_UTF8):
         data = data[len(codecs.BOM_UTF8):]
     return settings_from_text(data.decode("latin-1"))
-
-
-def read_port(path):
-    """The port that the file at `path` names; None when it is missing or names none."""
-    found = read(path)
-    return None if found is None else found[0]

@@ -175,8 +175,8 @@ class AddressesAndFiles(unittest.TestCase):
         ]
         for legend, text, port in cases:
             with self.subTest(legend):
-                self.assertEqual(settings_ini.port_from_text(text), port)
-        self.assertIsNone(settings_ini.read_port("/nonexistent/settings.ini"))
+                self.assertEqual(settings_ini.settings_from_text(text)[0], port)
+        self.assertIsNone(settings_ini.read("/nonexistent/settings.ini"))
 
     def test_all_six_settings_of_a_settings_file(self):
         cases = [
@@ -213,7 +213,7 @@ class AddressesAndFiles(unittest.TestCase):
                 with self.subTest(legend):
                     with open(path, "wb") as f:
                         f.write(content)
-                    self.assertEqual(settings_ini.read_port(path), port)
+                    self.assertEqual(settings_ini.read(path)[0], port)
 
     def test_shortcut_files(self):
         target = r"Z:\home\me\.local\lib\gondrel\Gondrel.exe"
