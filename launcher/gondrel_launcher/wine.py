@@ -58,11 +58,22 @@ def environment(wine, extra=None, debug=QUIET_DEBUG):
     return env
 
 
+def _spawn(wine, command, env=None):
+    """Starts `command` with all three streams on /dev/null in a session of its own."""
+    return subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, env=env or environment(wine),
+                            start_new_session=True)
+
+
 def _detached(wine, command, env=None, timeout=None):
-    """Runs `command` with all three streams on /dev/null in a session of its own."""
-    return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, env=env or environment(wine),
-                          start_new_session=True, timeout=timeout).returncode
+    """Runs `command` as _spawn starts it; its exit code. Killed after `timeout`."""
+    with _spawn(wine, command, env) as process:
+        try:
+            return process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise
 
 
 def run_quiet(wine, args, env=None, timeout=60):
@@ -122,9 +133,7 @@ def create_prefix(wine, say, progress_seconds=2.0):
     started = time.monotonic()
     steps, told = ([wine.loader, "wineboot", "-i"], [wine.server, "-w"]), {}
     for step in steps:
-        process = subprocess.Popen(step, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, env=environment(wine),
-                                   start_new_session=True)
+        process = _spawn(wine, step)
         try:
             _wait_saying(process, wine, say, started, progress_seconds, told)
         except subprocess.TimeoutExpired:
