@@ -11,22 +11,28 @@ REPLAY_TOOL = os.path.join(REPO, "tools", "nmea_replay.py")
 SAMPLES = os.path.join(REPO, "samples", "nmea")
 
 
+def start_pair(port, feed, log=subprocess.DEVNULL, timeout=30):
+    """socat's pair of linked raw pseudo-terminals with links at `port` and `feed` (whatever
+    stood there before is removed); the socat process, once both links exist."""
+    for path in (port, feed):
+        if os.path.lexists(path):
+            os.remove(path)
+    socat = subprocess.Popen(["socat", f"pty,link={port},raw,echo=0",
+                              f"pty,link={feed},raw,echo=0"],
+                             stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    deadline = time.monotonic() + timeout
+    while not (os.path.exists(port) and os.path.exists(feed)):
+        if socat.poll() is not None or time.monotonic() > deadline:
+            raise AssertionError("socat made no pseudo-terminals")
+        time.sleep(0.02)
+    return socat
+
+
 class Receiver:
     def __init__(self, folder, timeout=30):
         self.port, self.feed = os.path.join(folder, "port"), os.path.join(folder, "feed")
-        for path in (self.port, self.feed):
-            if os.path.lexists(path):
-                os.remove(path)
-        self.socat = subprocess.Popen(["socat", f"pty,link={self.port},raw,echo=0",
-                                       f"pty,link={self.feed},raw,echo=0"],
-                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
         self.replays = []
-        deadline = time.monotonic() + timeout
-        while not (os.path.exists(self.port) and os.path.exists(self.feed)):
-            if self.socat.poll() is not None or time.monotonic() > deadline:
-                raise AssertionError("socat made no pseudo-terminals")
-            time.sleep(0.02)
+        self.socat = start_pair(self.port, self.feed, timeout=timeout)
 
     def replay(self, *options, recording=None):
         """Starts the replay tool in a loop onto the feed end: options as its command line

@@ -13,7 +13,8 @@ import signal
 import subprocess
 import sys
 
-from wine_env import REPO, env, wait_until
+from receiver_pty import start_pair
+from wine_env import REPO, env
 
 REPLAY = os.path.join(REPO, "tools", "nmea_replay.py")
 
@@ -50,17 +51,9 @@ class PtyPort:
         self._log = None
 
     def start(self):
-        for path in (self.port_path, self.feed_path):
-            if os.path.lexists(path):
-                os.remove(path)
         map_com_port(self.number, self.port_path)
         self._log = open(os.path.join(env().scratch, "socat-com%d.log" % self.number), "w")
-        self.socat = subprocess.Popen(
-            ["socat", "pty,link=%s,raw,echo=0" % self.port_path,
-             "pty,link=%s,raw,echo=0" % self.feed_path],
-            stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
-        wait_until(lambda: os.path.exists(self.port_path) and os.path.exists(self.feed_path),
-                   10, what="socat's pseudo-terminals")
+        self.socat = start_pair(self.port_path, self.feed_path, self._log, timeout=10)
         return self
 
     def write(self, data):
