@@ -81,8 +81,9 @@ def masked(lines):
 
 class Answerer:
     """Presses OK in every message box of Gondrel in the tree's prefix while it runs, as the
-    user would, once it has been up a moment (the demo reads it meanwhile). The window driver runs only while a gondrel.exe of this prefix does, so it
-    never starts a Wine server of its own while a launcher restarts the prefix's."""
+    user would, once it has been up a moment (the demo reads it meanwhile). The window
+    driver runs only while a gondrel.exe of this prefix does, so it never starts a Wine
+    server of its own while a launcher restarts the prefix's."""
 
     def __init__(self, prefix):
         self.prefix = prefix
