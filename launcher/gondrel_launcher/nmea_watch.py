@@ -67,6 +67,7 @@ class Watch:
         self._first_byte = None
         self._bytes = 0
         self._first_sentence = None
+        self.sentences = 0  # good sentences so far
         self._gp_fix = False
         self._other_fix = {}  # sentence name -> time of its first fix
         self._in_view = {}  # talker -> satellites in view (GSV)
@@ -80,6 +81,7 @@ class Watch:
             self._first_byte = now
         self._bytes += len(data)
         for talker, kind, fields in self._framer.feed(data):
+            self.sentences += 1
             if self._first_sentence is None:
                 self._first_sentence = now
             if kind == "GSV" and len(fields) > 2 and fields[2].isdigit():

@@ -177,7 +177,7 @@ class Relay:
         except termios.error:
             self._went_away()
             return None
-        framer, started, heard = nmea_watch.Framer(), self.clock(), False
+        before, started, heard = watch.sentences, self.clock(), False
         while not self._stopping.is_set():
             if self.clock() - started >= (_TRY_SECONDS if heard else _TRY_SILENT_SECONDS):
                 return False
@@ -188,6 +188,6 @@ class Relay:
             heard = heard or bool(data)
             self._forward(data)
             self._tell(watch.feed(data, self.clock()))
-            if framer.feed(data):
+            if watch.sentences > before:
                 return True
         return False
