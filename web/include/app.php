@@ -8,6 +8,7 @@ namespace Gondrel\Map;
 require_once __DIR__ . '/query.php';
 require_once __DIR__ . '/coordinates.php';
 require_once __DIR__ . '/tile_math.php';
+require_once __DIR__ . '/tile_mosaic.php';
 require_once __DIR__ . '/tile_sources.php';
 require_once __DIR__ . '/links.php';
 require_once __DIR__ . '/html.php';
@@ -23,8 +24,8 @@ function respond(string $query, string $ifNoneMatch, SiteConfig $config): Respon
     if ($q === null) {
         return bad_link_response(bad_link_page(), content_security_policy([], []));
     }
-    [$body, $styles] = $q->lite ? lite_page($q, $config) : full_page($q, $config);
-    return page_response($body, content_security_policy($styles, tile_origins($config)), $ifNoneMatch);
+    [$body, $styles, $images] = $q->lite ? lite_page($q, $config) : full_page($q, $config);
+    return page_response($body, content_security_policy($styles, array_merge(tile_origins($config), $images)), $ifNoneMatch);
 }
 
 /** The answer when the site itself is at fault (a broken tile configuration, a bug). */

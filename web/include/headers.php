@@ -11,12 +11,13 @@ const CACHE_SECONDS = 86400;
 /**
  * The Content-Security-Policy of a page: scripts only from this host (never inline),
  * styles from this host and the inline style blocks whose texts are given (by hash), images
- * from this host and the tile origins, nothing else.
+ * from this host and the given sources (the tile origins and what the page's script needs),
+ * nothing else.
  *
  * @param list<string> $inlineStyles
- * @param list<string> $imageOrigins
+ * @param list<string> $imageSources
  */
-function content_security_policy(array $inlineStyles, array $imageOrigins): string
+function content_security_policy(array $inlineStyles, array $imageSources): string
 {
     $styles = ["'self'"];
     foreach ($inlineStyles as $style) {
@@ -26,7 +27,7 @@ function content_security_policy(array $inlineStyles, array $imageOrigins): stri
         "default-src 'none'",
         "script-src 'self'",
         'style-src ' . implode(' ', $styles),
-        'img-src ' . implode(' ', array_merge(["'self'"], $imageOrigins)),
+        'img-src ' . implode(' ', array_merge(["'self'"], $imageSources)),
         "base-uri 'none'",
         "form-action 'none'",
         "frame-ancestors 'none'",

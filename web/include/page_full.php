@@ -1,17 +1,24 @@
 <?php
 // The full page: a Leaflet map (map.js builds it from the JSON element; no inline script)
 // with the texts, the copy button and the links above it. Without JavaScript, the lite
-// page's tile, marker and type links show instead (the noscript block).
+// page's map view and type links take the map's place (the noscript block and its style).
 declare(strict_types=1);
 
 namespace Gondrel\Map;
 
-/** @return array{0: string, 1: list<string>} the page and its inline style blocks */
+/**
+ * Leaflet gives a tile that it removes an empty GIF as a data: URL, so that the browser
+ * drops the tile's request; the full page allows images of that scheme, the others do not.
+ */
+const LEAFLET_IMAGE_SOURCES = ['data:'];
+
+/** @return array{0: string, 1: list<string>, 2: list<string>} the page, its inline style blocks and the image sources it needs besides the tiles' */
 function full_page(MapQuery $q, SiteConfig $config): array
 {
     $source = $config->source($q->type);
-    $tile = lite_tile($q, $config);
-    $style = pin_style($tile);
+    $mosaic = lite_mosaic($q, $config);
+    // The map's element stays empty without script: the view below takes its place.
+    $style = '#map{display:none}' . mosaic_style($mosaic);
     $leaflet = h($config->leaflet);
     $html = page_head(coordinates_text($q->lat, $q->lon))
         . "<link rel=\"stylesheet\" href=\"$leaflet/leaflet.css\">\n"
@@ -24,13 +31,13 @@ function full_page(MapQuery $q, SiteConfig $config): array
         . hand_on_links($q, min($config->fullZoom, $source->maxZoom))
         . "</header>\n<div id=\"map\" class=\"map\"></div>\n<noscript>\n"
         . '<style>' . $style . "</style>\n"
-        . tile_map($source, $tile)
+        . map_view($source, $mosaic)
         . attribution($source)
         . map_type_links($q)
         . "</noscript>\n"
         . '<script type="application/json" id="map-data">' . map_data($q, $config) . "</script>\n"
         . "</body>\n</html>\n";
-    return [$html, [$style]];
+    return [$html, [$style], LEAFLET_IMAGE_SOURCES];
 }
 
 /** What map.js needs: the position, the zoom and every map type's source. */

@@ -1,14 +1,19 @@
 <?php
 // The pieces that both pages show: the position's texts, the links that hand it on, the
-// one-tile map with its marker, and the tile source's credit.
+// map without script with its marker, and the tile source's credit.
 declare(strict_types=1);
 
 namespace Gondrel\Map;
 
-/** The head of a page, up to and including its title. */
-function page_head(string $title): string
+const HTML5_DOCTYPE = '<!DOCTYPE html>';
+// The lite page is HTML 4.01 Strict, which the old handheld browsers it is for know.
+const HTML4_DOCTYPE = '<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/TR/html4/strict.dtd">';
+
+/** The head of a page, up to and including its title; its charset line is HTML 4's and 5's. */
+function page_head(string $title, string $doctype = HTML5_DOCTYPE): string
 {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+    return $doctype . "\n<html lang=\"en\">\n<head>\n"
+        . "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
         . "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         . "<meta name=\"referrer\" content=\"no-referrer\">\n"
         . '<title>' . h($title) . "</title>\n";
@@ -57,30 +62,43 @@ function attribution(TileSource $source): string
     return '<p class="attribution">' . $text . "</p>\n";
 }
 
-/** The inline style that puts the marker on the position's pixel of the tile. */
-function pin_style(TilePoint $tile): string
+/** The inline style that puts the position's pixel of the mosaic at the view's centre. */
+function mosaic_style(TileMosaic $mosaic): string
 {
-    return sprintf('.tile .pin{left:%dpx;top:%dpx}', $tile->pixelX, $tile->pixelY);
+    return sprintf('.mosaic{margin:-%dpx 0 0 -%dpx}', $mosaic->pixelY, $mosaic->pixelX);
 }
 
 /**
- * The tile that holds the position (and its overlays), with the marker over it. Tile
- * requests name this site (the origin) as their referrer, as tile usage policies ask, but
- * never the page's link, which holds the position.
+ * The map without script: the mosaic's tiles (and their overlays) in a view with the
+ * marker at its centre, placed by classes of lite.css (c1: the second column, r1: the
+ * second row) and by mosaic_style. Tile requests name this site (the origin) as their
+ * referrer, as tile usage policies ask, but never the page's link, which holds the
+ * position; HTML 4 browsers do not know the attribute and send what they always send.
  */
-function tile_map(TileSource $source, TilePoint $tile): string
+function map_view(TileSource $source, TileMosaic $mosaic): string
 {
     $size = ' width="' . TILE_SIZE . '" height="' . TILE_SIZE . '" referrerpolicy="origin"';
-    $html = '<div class="tile"><img src="' . h($source->tileUrl($tile)) . '"' . $size
-        . ' alt="Map around the position">';
-    foreach (array_keys($source->overlays) as $index) {
-        $html .= '<img class="overlay" src="' . h($source->tileUrl($tile, $index)) . '"' . $size . ' alt="">';
+    $html = '<div class="view"><div class="mosaic">';
+    foreach ($mosaic->cells as $cell) {
+        $place = ' class="c' . $cell->column . ' r' . $cell->row . '"';
+        $alt = $cell->holdsPosition ? 'Map around the position' : '';
+        $html .= '<img' . $place . ' src="' . h($source->tileUrl($cell->tile)) . '"' . $size
+            . ' alt="' . $alt . '">';
+        foreach (array_keys($source->overlays) as $index) {
+            $html .= '<img' . $place . ' src="' . h($source->tileUrl($cell->tile, $index)) . '"'
+                . $size . ' alt="">';
+        }
     }
-    return $html . "<span class=\"pin\"></span></div>\n";
+    return $html . "</div><span class=\"pin\"></span></div>\n";
 }
 
-/** The tile at the page's lite zoom, or the source's deepest if that is shallower. */
-function lite_tile(MapQuery $q, SiteConfig $config): TilePoint
+/** The zoom of the map without script: the page's lite zoom, or the source's deepest if shallower. */
+function lite_zoom(MapQuery $q, SiteConfig $config): int
 {
-    return tile_point($q->lat, $q->lon, min($config->liteZoom, $config->source($q->type)->maxZoom));
+    return min($config->liteZoom, $config->source($q->type)->maxZoom);
+}
+
+function lite_mosaic(MapQuery $q, SiteConfig $config): TileMosaic
+{
+    return tile_mosaic(tile_point($q->lat, $q->lon, lite_zoom($q, $config)));
 }

@@ -40,9 +40,13 @@
     }
   });
 
+  // A layer takes any zoom and asks its source only for the zooms it has (maxNativeZoom):
+  // Leaflet's layer control would grey out a type whose layer refuses the map's zoom, and a
+  // type chosen at a zoom it lacks zooms the map out to its deepest (baselayerchange).
   function tileLayer(url, source, withAttribution) {
     return new OriginReferrerTileLayer(url, {
-      maxZoom: source.maxZoom,
+      maxZoom: Infinity,
+      maxNativeZoom: source.maxZoom,
       subdomains: source.subdomains || 'abc',
       attribution: withAttribution ? attributionHtml(source) : ''
     });
@@ -79,10 +83,7 @@
       var type = byName[event.name];
       var deepest = data.sources[type].maxZoom;
       state.type = type;
-      map.setMaxZoom(deepest);
-      if (map.getZoom() > deepest) {
-        map.setZoom(deepest);
-      }
+      map.setMaxZoom(deepest);  // zooms out when the map is deeper
       // The address bar keeps the chosen type, so a link copied from it shows the same map.
       var url = new URL(window.location.href);
       url.searchParams.set('t', type);
