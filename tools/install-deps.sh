@@ -9,6 +9,8 @@ wine64 gpsd gpsd-clients socat python3 xvfb xauth x11-utils xclip openbox imagem
 # own services), PHPUnit, Leaflet, the browser tests' Chromium and the benchmark's wrk.
 packages="$packages nginx php-fpm php-cli phpunit libjs-leaflet chromium chromium-driver
 python3-selenium wrk"
+# The lite page's HTML 4 checks: a text browser, and the SGML validator with the HTML 4.01 DTD.
+packages="$packages lynx opensp w3c-sgml-lib"
 missing=""
 for p in $packages; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
