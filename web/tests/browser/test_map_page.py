@@ -146,12 +146,15 @@ class MapPageTests(unittest.TestCase):
     def test_zooming_panning_and_every_type_keep_the_console_empty(self):
         self.page.open("lat=48.137154&lon=11.576124&t=n")
         driver = self.page.driver
-        for button in ("out", "out", "out", "in"):
+        zoom = FULL_ZOOM
+        for button, step in (("out", -1), ("out", -1), ("out", -1), ("in", 1)):
             driver.find_element("css selector", ".leaflet-control-zoom-" + button).click()
+            zoom += step
+            # Leaflet starts a zoom on the next frame, and ignores a click while it zooms.
+            self.page.wait_for("return window.gondrelMap.map.getZoom() === %d" % zoom)
             self.settle()
-        self.assertEqual(FULL_ZOOM - 2, driver.execute_script("return window.gondrelMap.map.getZoom()"))
         for offset in ([900, 600], [-1800, 0], [900, -600]):
-            driver.execute_script("window.gondrelMap.map.panBy(arguments[0])", offset)
+            driver.execute_script("window.gondrelMap.map.panBy(arguments[0], {animate: false})", offset)
             self.settle()
         for letter in "shpn":
             self.type_radio(TYPE_NAMES[letter]).click()

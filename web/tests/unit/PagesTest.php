@@ -60,6 +60,8 @@ final class PagesTest extends TestCase
         // Without script: the lite page's view in the map's place, and the source's credit.
         $this->assertMatchesRegularExpression('#<noscript>\n<style>\#map\{display:none\}.*tile\.opentopomap\.org/16/39616/20486\.png.*OpenTopoMap.*</noscript>#s', $r->body);
         $this->assertInlineStylesAllowedByHash($r->body, $r->headers['Content-Security-Policy']);
+        // Leaflet's empty image for the tiles it removes, besides the site and the tile hosts.
+        $this->assertMatchesRegularExpression("/; img-src 'self'[^;]* data:;/", $r->headers['Content-Security-Policy']);
     }
 
     public function testLitePage(): void
@@ -79,6 +81,7 @@ final class PagesTest extends TestCase
         $this->assertStringContainsString('© OpenStreetMap contributors', $r->body);
         $this->assertStringContainsString('href="/soft/gondrel/map.php?lat=55.755800&amp;lon=37.617600&amp;t=n" class="form">Full map', $r->body);
         $this->assertInlineStylesAllowedByHash($r->body, $r->headers['Content-Security-Policy']);
+        $this->assertStringNotContainsString('data:', $r->headers['Content-Security-Policy'], 'no script here asks for data: images');
         $this->assertStringNotContainsString('unsafe-inline', $r->headers['Content-Security-Policy']);
     }
 
