@@ -83,7 +83,10 @@
       var type = byName[event.name];
       var deepest = data.sources[type].maxZoom;
       state.type = type;
-      map.setMaxZoom(deepest);  // zooms out when the map is deeper
+      map.setMaxZoom(deepest);
+      if (map.getZoom() > deepest) {
+        map.setZoom(deepest);
+      }
       // The address bar keeps the chosen type, so a link copied from it shows the same map.
       var url = new URL(window.location.href);
       url.searchParams.set('t', type);
