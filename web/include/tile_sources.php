@@ -133,8 +133,8 @@ function config_version(array $files): ?string
 {
     $parts = [];
     foreach ($files as $path) {
-        $stat = @stat($path);
-        if ($stat === false || max($stat['mtime'], $stat['ctime']) >= time() - 1) {
+        $stat = is_file($path) ? stat($path) : false;
+        if ($stat === false || $stat['mtime'] >= time() - 1) {
             return null;  // load_config reports a missing file
         }
         $parts[] = implode(':', [$path, $stat['dev'], $stat['ino'], $stat['size'], $stat['mtime'], $stat['ctime']]);

@@ -15,7 +15,7 @@ declare(strict_types=1);
 
 namespace Gondrel\Map;
 
-require __DIR__ . '/../include/app.php';
+require_once __DIR__ . '/../include/app.php';
 
 const CA_CERTIFICATES = '/etc/ssl/certs/ca-certificates.crt';
 const UNAVAILABLE_TEXT = 'The map page is not available right now.';
