@@ -25,7 +25,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "web", "tests", "support"))
 
-from flood import Flood  # noqa: E402
+from flood import Flood, state_bytes  # noqa: E402
 from page_fixture import MapPage, fetch  # noqa: E402  (puts web/server on the path)
 from map_server import MapServer  # noqa: E402
 
@@ -110,16 +110,6 @@ def describe(name, counts, plain=None):
              "  socket errors: %s" % counts["errors"] if errors else ""))
 
 
-def disk_bytes(folder):
-    """Bytes on disk of the state besides its logs (which grow with any traffic)."""
-    total = 0
-    for where, _, files in os.walk(folder):
-        for name in files:
-            if ".log" not in name:
-                total += os.lstat(os.path.join(where, name)).st_blocks * 512
-    return total
-
-
 def throughput(size, seconds, scratch):
     """map.php (one repeated link; distinct links) beside a static file of the same size,
     from one nginx with the real host's pool."""
@@ -135,22 +125,26 @@ def throughput(size, seconds, scratch):
             plain = wrk(server.url(), seconds, connections, "/local/static.html")
             describe("static file of %d bytes" % size, plain)
             describe("map.php, one repeated link", wrk(server.url(), seconds, connections, page), plain)
-            before = disk_bytes(server.state)
+            before = state_bytes(server.state)
             describe("map.php, distinct links", wrk(server.url(), seconds, connections), plain)
             print("  state on disk after %d s of distinct links, logs apart: %.2f MB (%.2f MB "
-                  "before)" % (seconds, disk_bytes(server.state) / 1e6, before / 1e6))
+                  "before)" % (seconds, state_bytes(server.state) / 1e6, before / 1e6))
 
 
 def tile_hit_rate(loads):
-    """Browses a map (zooms and pans) with tiles through the site's cache; counts HITs."""
+    """Visitors (a browser with an empty cache each) browsing one map, zooming and panning,
+    with tiles through the site's cache: the share of tile requests it answered itself."""
     try:
         page = MapPage("bench-tiles", tile_proxy=True,
                        tile_cache_control="public, max-age=86400").__enter__()
     except TypeError:
         print("tile cache: none (tiles straight from the sources)")
         return
+    reached = 0
     try:
         for _ in range(loads):
+            page.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+            reached += len(page.tiles.take_requests())
             page.open(FULL, wait_map=True)
             for step in ("zoomOut()", "zoomIn()", "panBy([300, 0])", "panBy([-300, 0])",
                          "zoomOut()", "zoomIn()"):
@@ -162,10 +156,10 @@ def tile_hit_rate(loads):
                 if " /soft/gondrel/tiles/" in line:
                     statuses.append(line.rsplit(" ", 1)[1].strip())
         hits = sum(1 for s in statuses if s in ("HIT", "STALE", "UPDATING", "REVALIDATED"))
-        print("tile cache while a map is browsed (%d loads, zoom and pan): %d of %d tile "
+        print("tile cache while a map is browsed (%d visitors, zoom and pan): %d of %d tile "
               "requests from the cache (%.0f %%), %d reached the source"
               % (loads, hits, len(statuses), 100.0 * hits / max(1, len(statuses)),
-                 len(page.tiles.take_requests())))
+                 reached + len(page.tiles.take_requests())))
     finally:
         page.__exit__()
 
@@ -181,7 +175,7 @@ def main():
         full_size, _ = weights(page)
         marker_times(page, given.loads)
         throughput(full_size, given.seconds, page.folder)
-    tile_hit_rate(max(1, given.loads // 5))
+    tile_hit_rate(max(2, given.loads // 3))
     return 0
 
 

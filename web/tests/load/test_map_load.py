@@ -11,22 +11,12 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
-from flood import Flood, access_lines, wait_until  # noqa: E402
+from flood import Flood, access_lines, state_bytes, wait_until  # noqa: E402
 from page_fixture import fetch, scratch_dir  # noqa: E402  (puts web/server on the path)
 from map_server import MapServer  # noqa: E402
 
 PROBES = 12
 STATE_BOUND = 2 * 1024 * 1024  # the state besides its logs: configuration, no pages
-
-
-def state_bytes(state):
-    """Bytes on disk of the state folder, logs apart (they grow with any traffic)."""
-    total = 0
-    for folder, _, files in os.walk(state):
-        for name in files:
-            if ".log" not in name:
-                total += os.lstat(os.path.join(folder, name)).st_blocks * 512
-    return total
 
 
 class MapLoadTests(unittest.TestCase):

@@ -53,6 +53,16 @@ def access_lines(server):
         return 0
 
 
+def state_bytes(state):
+    """Bytes on disk of a server's state folder, its logs apart (they grow with any traffic)."""
+    total = 0
+    for folder, _, files in os.walk(state):
+        for name in files:
+            if ".log" not in name:
+                total += os.lstat(os.path.join(folder, name)).st_blocks * 512
+    return total
+
+
 def wait_until(condition, what, seconds=60):
     deadline = time.monotonic() + seconds
     while not condition():

@@ -17,7 +17,9 @@ final class PagesTest extends TestCase
     private static function config(string $override = ''): SiteConfig
     {
         $file = tempnam(sys_get_temp_dir(), 'tiles');
-        file_put_contents($file, "[page]\ntile_proxy = off\n" . $override);
+        $direct = "[page]\ntile_proxy = off\n";  // one [page] section: a second would replace it
+        file_put_contents($file, str_contains($override, "[page]\n")
+            ? str_replace("[page]\n", $direct, $override) : $direct . $override);
         try {
             return load_config(\Gondrel\Map\DEFAULTS_FILE, $file);
         } finally {
