@@ -23,7 +23,8 @@ from page_fixture import scratch_dir  # noqa: E402  (puts web/server on the path
 from map_server import MapServer, port_is_free  # noqa: E402
 from tile_server import TileServer  # noqa: E402
 
-SERVE = os.path.join(HERE, "..", "..", "server", "serve.py")
+WEB = os.path.normpath(os.path.join(HERE, "..", ".."))
+SERVE = os.path.join(WEB, "server", "serve.py")
 PAGE = "/soft/gondrel/map.php?lat=55.755800&lon=37.617600"
 UNAVAILABLE = "The map page is not available right now."
 BAD_LINK = "This link holds no valid position."
@@ -163,6 +164,24 @@ class MapServerTests(unittest.TestCase):
             self.assertEqual(502, code)
             self.assertIn(UNAVAILABLE, body.decode())
             self.assertPageHeaders(headers, "php-fpm down")
+
+    def test_the_real_hosts_site_file_is_valid(self):
+        # As the guide installs it: web/ at /srv/gondrel/web, gondrel-map/ beside nginx.conf.
+        conf = os.path.join(self.folder, "etc")
+        os.makedirs(conf)
+        with open(os.path.join(WEB, "conf", "nginx-site.conf"), encoding="utf-8") as site:
+            text = site.read().replace("/srv/gondrel/web", WEB).replace(
+                "/var/cache/nginx/gondrel-tiles", os.path.join(self.folder, "tiles"))
+        with open(os.path.join(conf, "site.conf"), "w", encoding="utf-8") as out:
+            out.write(text)
+        with open(os.path.join(conf, "nginx.conf"), "w", encoding="utf-8") as out:
+            out.write('pid "%s/nginx.pid";\nevents {}\nhttp {\n    include site.conf;\n}\n' % conf)
+        subprocess.run(["php", os.path.join(WEB, "server", "nginx_conf.php"),
+                        os.path.join(conf, "gondrel-map")], check=True)
+        checked = subprocess.run(["nginx", "-t", "-p", conf, "-c", os.path.join(conf, "nginx.conf"),
+                                  "-e", os.path.join(conf, "error.log")],
+                                 capture_output=True, text=True)
+        self.assertEqual(0, checked.returncode, checked.stderr)
 
     def test_a_second_run_in_the_same_tree_keeps_its_own_state(self):
         state = os.path.join(self.folder, "map")
