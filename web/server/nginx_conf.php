@@ -4,7 +4,7 @@
 //
 //     php web/server/nginx_conf.php FOLDER      (GONDREL_MAP_TILES names an override file)
 //
-// FOLDER/http.conf       the tile proxy's upstreams and tile ranges (http level)
+// FOLDER/http.conf       the tile proxy's resolver and the tiles that exist (http level)
 // FOLDER/server.conf     the tile proxy's locations and nginx's own answers (server level)
 // FOLDER/security-headers.conf   the page's security headers, for nginx's own answers
 // FOLDER/answers/*.html  the short pages of nginx's own answers (unavailable, 405, ...)
