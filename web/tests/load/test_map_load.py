@@ -4,7 +4,6 @@ which one goes down mid-flood. Loopback only; each flood ends by itself within i
 import os
 import shutil
 import sys
-import threading
 import unittest
 import urllib.request
 
@@ -16,6 +15,9 @@ from page_fixture import fetch, scratch_dir  # noqa: E402  (puts web/server on t
 from map_server import MapServer  # noqa: E402
 
 PROBES = 12
+# Far past "about a second" on a busy machine, far short of nginx's 60 s read time-out that a
+# request waiting behind a pinned php-fpm child runs into.
+HANG_SECONDS = 10
 STATE_BOUND = 2 * 1024 * 1024  # the state besides its logs: configuration, no pages
 
 
@@ -32,15 +34,18 @@ class MapLoadTests(unittest.TestCase):
     def test_new_links_are_answered_beside_four_times_as_many_connections_as_children(self):
         # The real host's pool: 16 php-fpm children, 4 nginx workers, 64 connections.
         with MapServer(os.path.join(self.folder, "server"), children=16, workers=4) as server, \
-                Flood(server.url(), connections=64, seconds=120) as flood:
+                Flood(server.url(), connections=64, seconds=120, hang_seconds=HANG_SECONDS) as flood:
             wait_until(lambda: access_lines(server) >= 20000, "the flood reaching the page")
             probes = []
             for n in range(PROBES):
                 # Each probe is a link never asked for before; a pinned php-fpm child would
                 # leave it waiting for nginx's read time-out, far past this one.
-                code, _, body = fetch(server.url("/soft/gondrel/map.php?lat=%d.25&lon=%d.5&t=p"
-                                                 % (n, n)))
-                probes.append(code)
+                link = server.url("/soft/gondrel/map.php?lat=%d.25&lon=%d.5&t=p" % (n, n))
+                try:
+                    with urllib.request.urlopen(link, timeout=HANG_SECONDS) as answer:
+                        probes.append(answer.status)
+                except OSError as fault:  # an error answer, or no answer in time
+                    probes.append(str(fault))
             self.assertTrue(flood.running(), "the flood ended before the probes")
             counts = flood.result()
         self.assertEqual([200] * PROBES, probes)
