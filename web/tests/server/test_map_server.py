@@ -65,7 +65,7 @@ class Serve:
     """serve.py as `make map` runs it, on a pseudo-terminal of its own (its controlling
     terminal, so that closing it hangs it up)."""
 
-    def __init__(self, state, ready):
+    def __init__(self, test, state, ready):
         self.ready = ready
         self.master, slave = pty.openpty()
 
@@ -80,6 +80,7 @@ class Serve:
         self._closing = False
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
+        test.addCleanup(self.end)
         wait_until(lambda: b"Ctrl-C stops" in self.output or self.process.poll() is not None,
                    "serve.py ready")
         if not os.path.exists(ready):
@@ -111,9 +112,17 @@ class Serve:
         return masters, [p for m in masters for p in children_of(m)]
 
     def close_terminal(self):
-        self._closing = True
-        self._reader.join()
-        os.close(self.master)
+        if not self._closing:
+            self._closing = True
+            self._reader.join()
+            os.close(self.master)
+
+    def end(self):
+        """Whatever a test left running: serve.py stopped as make map's user would."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            self.process.wait(timeout=60)
+        self.close_terminal()
 
     def wait(self):
         return self.process.wait(timeout=60)
@@ -185,9 +194,8 @@ class MapServerTests(unittest.TestCase):
 
     def test_a_second_run_in_the_same_tree_keeps_its_own_state(self):
         state = os.path.join(self.folder, "map")
-        first = Serve(state, os.path.join(self.folder, "first.url"))
-        self.addCleanup(first.close_terminal)
-        second = Serve(state, os.path.join(self.folder, "second.url"))
+        first = Serve(self, state, os.path.join(self.folder, "first.url"))
+        second = Serve(self, state, os.path.join(self.folder, "second.url"))
         self.assertEqual((state, state + "-2"), (first.state, second.state))
         self.assertEqual(200, request(second.url + PAGE)[0])
         second.process.send_signal(signal.SIGINT)
@@ -201,7 +209,7 @@ class MapServerTests(unittest.TestCase):
     def test_every_stop_signal_ends_every_server(self):
         for how in ("terminal closed", signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(how=str(how)):
-                run = Serve(os.path.join(self.folder, "map"), os.path.join(self.folder, "r.url"))
+                run = Serve(self, os.path.join(self.folder, "map"), os.path.join(self.folder, "r.url"))
                 masters, workers = run.server_pids()
                 self.assertTrue(workers)
                 port = int(run.url.rsplit(":", 1)[1])
@@ -217,7 +225,7 @@ class MapServerTests(unittest.TestCase):
                 os.unlink(run.ready)
 
     def test_a_server_that_dies_stops_the_other(self):
-        run = Serve(os.path.join(self.folder, "map"), os.path.join(self.folder, "r.url"))
+        run = Serve(self, os.path.join(self.folder, "map"), os.path.join(self.folder, "r.url"))
         masters, workers = run.server_pids()
         os.kill(masters[1], signal.SIGKILL)  # php-fpm's master; its workers stay for now
         self.assertEqual(1, run.wait())
