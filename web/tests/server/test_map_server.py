@@ -259,27 +259,32 @@ class MapServerTests(unittest.TestCase):
         with MapServer(os.path.join(self.folder, "server"), tiles=override, workers=2) as server:
             lite = request(server.url(PAGE + "&s=1"))[2].decode()
             self.assertIn('<img src="/soft/gondrel/tiles/n/16/39616/20486"', lite)
-            # Many browsers at once on a tile that is new: it reaches the source once.
-            tile = server.url("/soft/gondrel/tiles/n/16/39616/20486")
-            answers = []
-            start = threading.Barrier(16)
+            # Many browsers at once on a tile that is new: it reaches the source once. Each
+            # round a tile of its own, so that the race is run again.
+            for x in range(39616, 39621):
+                tile = server.url("/soft/gondrel/tiles/n/16/%d/20486" % x)
+                answers = []
+                start = threading.Barrier(16)
 
-            def browser():
-                start.wait()
-                answers.append(request(tile))
-            browsers = [threading.Thread(target=browser) for _ in range(16)]
-            for b in browsers:
-                b.start()
-            for b in browsers:
-                b.join()
-            self.assertEqual([200] * 16, [code for code, _, _ in answers])
-            png = answers[0][2]
-            self.assertTrue(png.startswith(b"\x89PNG"))
-            self.assertEqual("image/png", answers[0][1]["Content-Type"])
-            self.assertPageHeaders(answers[0][1], "a tile")
+                def browser():
+                    start.wait()
+                    answers.append(request(tile))
+                browsers = [threading.Thread(target=browser) for _ in range(16)]
+                for b in browsers:
+                    b.start()
+                for b in browsers:
+                    b.join()
+                self.assertEqual([200] * 16, [code for code, _, _ in answers])
+                png = answers[0][2]
+                self.assertTrue(png.startswith(b"\x89PNG"))
+                self.assertEqual({png}, {body for _, _, body in answers})
+                self.assertEqual("image/png", answers[0][1]["Content-Type"])
+                self.assertPageHeaders(answers[0][1], "a tile")
+                self.assertEqual({"http://localhost/"}, tiles.take_referrers())
+                self.assertEqual([("n", 16, x, 20486)], tiles.take_requests())
             self.assertEqual({"Gondrel map page of localhost"}, tiles.user_agents)
-            self.assertEqual({"http://localhost/"}, tiles.take_referrers())
-            self.assertEqual([("n", 16, 39616, 20486)], tiles.take_requests())
+            self.assertEqual([200, 200], [request(tile)[0] for _ in range(2)])
+            self.assertEqual([], tiles.take_requests())
             # Tiles that do not exist, and layers that are not configured, never reach it.
             for path in ("n/20/0/0", "p/18/0/0", "n/3/8/0", "n/3/0/8", "n/03/0/0", "x/1/0/0",
                          "h-3/1/0/0", "n/1/0/0.png", "n/1/0"):
