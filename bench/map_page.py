@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """The map page's benchmark (`make bench-map`): page weights, the time from navigation to
-a visible marker in headless Chromium with local tiles, and map.php's requests per second
-beside a static file of the same size, both from the same nginx, 10 s each on loopback.
+a visible marker in headless Chromium with local tiles, map.php's requests per second
+beside a static file of the same size from the same nginx (one repeated link, and distinct
+links, a random position and type each, at 16 and 256 connections, with median and 99th
+percentile latency), the disk use of the servers' state after a flood of distinct links,
+and the tile cache's hit rate while a map is browsed. Loopback only, S seconds a run.
 
     bench/map_page.py [--seconds S] [--loads N]
 
-Goals: the lite page at most 8 KB, the marker visible within 300 ms, map.php at least half
-the static file's rate. Figures, not pass or fail: it always ends 0 unless it cannot run.
+Goals on this machine, with the real host's pool (16 php-fpm children, 4 nginx workers):
+the lite page at most 8 KB, the marker visible within 300 ms, distinct links at least 0.15
+of the static file's rate, their 99th percentile at most 50 ms at 256 connections, no
+answer other than 200, the state within its bound (no page on disk). Figures, not pass or
+fail: it always ends 0 unless it cannot run.
 """
 import argparse
 import gzip
@@ -19,8 +25,11 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "web", "tests", "support"))
 
+from flood import Flood, state_bytes  # noqa: E402
 from page_fixture import MapPage, fetch  # noqa: E402  (puts web/server on the path)
 from map_server import MapServer  # noqa: E402
+
+POOL = {"children": 16, "workers": 4}  # web/conf/php-fpm-pool.conf's, and 4 nginx workers
 
 FULL = "lat=55.755800&lon=37.617600&t=n"
 LITE = FULL + "&s=1"
@@ -81,30 +90,78 @@ def marker_times(page, loads):
           " which draws the CSS marker)")
 
 
-def wrk(url, seconds):
-    out = subprocess.run(["wrk", "-t", "2", "-c", "16", "-d", "%ds" % seconds, url],
-                         capture_output=True, text=True, check=True).stdout
-    return float(re.search(r"Requests/sec:\s+([0-9.]+)", out).group(1))
+def wrk(url, seconds, connections, path=None):
+    """wrk's counts (distinct_links.lua): answers by status, errors, rate, p50 and p99."""
+    with Flood(url, connections, seconds=seconds, threads=min(4, connections),
+               fixed_path=path) as flood:
+        flood.process.wait(timeout=seconds + 60)
+        counts = flood.result()
+    counts["rate"] = sum(counts["answers"].values()) / counts["seconds"]
+    return counts
 
 
-def throughput(server, size, seconds):
-    """map.php's rate through nginx's cache and with every request run by PHP, beside a
-    static file of the same size from the same nginx."""
-    with open(os.path.join(server.state, "www", "static.html"), "wb") as out:
-        out.write(b"x" * size)
-    page = "/soft/gondrel/map.php?" + FULL
-    fetch(server.url(page))  # the first request fills the cache
-    cached = wrk(server.url(page), seconds)
-    plain = wrk(server.url("/local/static.html"), seconds)
-    with MapServer(os.path.join(server.state, "..", "uncached"), children=server.children,
-                   workers=server.workers, cache=False) as uncached:
-        run_by_php = wrk(uncached.url(page), seconds)
-    print("requests per second, wrk -t2 -c16, %d s each on loopback, %d php-fpm workers, "
-          "%d nginx workers:" % (seconds, server.children, server.workers))
-    print("  static file of %d bytes:                 %6.0f/s" % (size, plain))
-    print("  map.php through nginx's cache (deployed): %6.0f/s  ratio %.2f (goal: at least 0.5)"
-          % (cached, cached / plain))
-    print("  map.php, every request run by PHP:        %6.0f/s  ratio %.2f" % (run_by_php, run_by_php / plain))
+def describe(name, counts, plain=None):
+    others = {k: v for k, v in counts["answers"].items() if k != 200}
+    errors = sum(counts["errors"].values())
+    ratio = "  ratio %.2f" % (counts["rate"] / plain["rate"]) if plain else ""
+    print("  %-34s %7.0f/s  p50 %6.2f ms  p99 %7.2f ms%s%s%s"
+          % (name, counts["rate"], counts["p50_ms"], counts["p99_ms"], ratio,
+             "  NOT 200: %s" % others if others else "",
+             "  socket errors: %s" % counts["errors"] if errors else ""))
+
+
+def throughput(size, seconds, scratch):
+    """map.php (one repeated link; distinct links) beside a static file of the same size,
+    from one nginx with the real host's pool."""
+    with MapServer(os.path.join(scratch, "pool"), **POOL) as server:
+        with open(os.path.join(server.state, "www", "static.html"), "wb") as out:
+            out.write(b"x" * size)
+        page = "/soft/gondrel/map.php?" + FULL
+        fetch(server.url(page))
+        print("requests per second, wrk on loopback, %d s each, %d php-fpm children, "
+              "%d nginx workers:" % (seconds, POOL["children"], POOL["workers"]))
+        for connections in (16, 256):
+            print(" %d connections:" % connections)
+            plain = wrk(server.url(), seconds, connections, "/local/static.html")
+            describe("static file of %d bytes" % size, plain)
+            describe("map.php, one repeated link", wrk(server.url(), seconds, connections, page), plain)
+            before = state_bytes(server.state)
+            describe("map.php, distinct links", wrk(server.url(), seconds, connections), plain)
+            print("  state on disk after %d s of distinct links, logs apart: %.2f MB (%.2f MB "
+                  "before)" % (seconds, state_bytes(server.state) / 1e6, before / 1e6))
+
+
+def tile_hit_rate(loads):
+    """Visitors (a browser with an empty cache each) browsing one map, zooming and panning,
+    with tiles through the site's cache: the share of tile requests it answered itself."""
+    try:
+        page = MapPage("bench-tiles", tile_proxy=True,
+                       tile_cache_control="public, max-age=86400").__enter__()
+    except TypeError:
+        print("tile cache: none (tiles straight from the sources)")
+        return
+    reached = 0
+    try:
+        for _ in range(loads):
+            page.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+            reached += len(page.tiles.take_requests())
+            page.open(FULL, wait_map=True)
+            for step in ("zoomOut()", "zoomIn()", "panBy([300, 0])", "panBy([-300, 0])",
+                         "zoomOut()", "zoomIn()"):
+                page.driver.execute_script("window.gondrelMap.map." + step)
+                page.wait_for("return !document.querySelector('.leaflet-tile:not(.leaflet-tile-loaded)')")
+        statuses = []
+        with open(os.path.join(page.server.state, "nginx-access.log"), encoding="utf-8") as log:
+            for line in log:
+                if " /soft/gondrel/tiles/" in line:
+                    statuses.append(line.rsplit(" ", 1)[1].strip())
+        hits = sum(1 for s in statuses if s in ("HIT", "STALE", "UPDATING", "REVALIDATED"))
+        print("tile cache while a map is browsed (%d visitors, zoom and pan): %d of %d tile "
+              "requests from the cache (%.0f %%), %d reached the source"
+              % (loads, hits, len(statuses), 100.0 * hits / max(1, len(statuses)),
+                 reached + len(page.tiles.take_requests())))
+    finally:
+        page.__exit__()
 
 
 def main():
@@ -117,7 +174,8 @@ def main():
         print("map page benchmark on %d cores" % cores)
         full_size, _ = weights(page)
         marker_times(page, given.loads)
-        throughput(page.server, full_size, given.seconds)
+        throughput(full_size, given.seconds, page.folder)
+    tile_hit_rate(max(2, given.loads // 3))
     return 0
 
 

@@ -6,8 +6,9 @@ packages="cmake ninja-build make g++ clang libclang-rt-14-dev googletest libgtes
 libbenchmark-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 wine64 gpsd gpsd-clients socat python3 xvfb xauth x11-utils xclip openbox imagemagick clang-format"
 # The map page: its servers (run unprivileged from the build tree, never as the packages'
-# own services), PHPUnit, Leaflet, the browser tests' Chromium and the benchmark's wrk.
-packages="$packages nginx php-fpm php-cli phpunit libjs-leaflet chromium chromium-driver
+# own services), APCu (the page's parsed tile configuration), PHPUnit, Leaflet, the browser
+# tests' Chromium and the benchmark's wrk.
+packages="$packages nginx php-fpm php-cli php-apcu phpunit libjs-leaflet chromium chromium-driver
 python3-selenium wrk"
 # The lite page's HTML 4 checks: a text browser, and the SGML validator with the HTML 4.01 DTD.
 packages="$packages lynx opensp w3c-sgml-lib"

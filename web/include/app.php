@@ -46,7 +46,7 @@ function serve(): void
         throw new \ErrorException($message, 0, $severity, $file, $line);
     });
     try {
-        $config = load_config(DEFAULTS_FILE, override_file());
+        $config = site_config();
         $response = respond((string) ($_SERVER['QUERY_STRING'] ?? ''),
             (string) ($_SERVER['HTTP_IF_NONE_MATCH'] ?? ''), $config);
     } catch (\Throwable $fault) {

@@ -5,6 +5,7 @@ declare(strict_types=1);
 namespace Gondrel\Map;
 
 const PAGE_PATH = '/soft/gondrel/map.php';
+const TILE_PROXY_PATH = '/soft/gondrel/tiles';  // the tile proxy's layers, under the page's folder
 const MAP_TYPE_NAMES = ['n' => 'Normal', 's' => 'Satellite', 'h' => 'Hybrid', 'p' => 'Physical'];
 
 /** The position as a geo URI (RFC 5870), which map apps on phones and desktops open. */

@@ -4,9 +4,14 @@ they write in one state folder: for `make map`, the tests and the benchmark.
     with MapServer(state_dir, port=0) as server:     # 0: a free loopback port
         server.url("/soft/gondrel/map.php?lat=1&lon=2")
 
-As root (CI), php-fpm is started with -R and nginx keeps its workers as root, so they can
-read a source tree under /root; no system service, port below 1024 or system file is used.
+A state folder belongs to one server at a time (a lock in it): a second one on the same
+folder fails at start instead of taking over the first's socket, configuration and logs.
+With php_hosts=N, N php-fpm masters listen on loopback TCP ports behind nginx's upstream,
+as several php-fpm hosts would. As root (CI), php-fpm is started with -R and nginx keeps
+its workers as root, so they can read a source tree under /root; no system service, port
+below 1024 or system file is used.
 """
+import fcntl
 import grp
 import os
 import pwd
@@ -21,11 +26,17 @@ WEB = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONF = os.path.join(WEB, "conf")
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
 PHP_FPM = shutil.which("php-fpm8.2") or "/usr/sbin/php-fpm8.2"
+PHP = shutil.which("php") or "/usr/bin/php"
+NGINX_CONF_WRITER = os.path.join(WEB, "server", "nginx_conf.php")
 START_SECONDS = 20
 LONGEST_SOCKET_PATH = 100  # sun_path holds 108 bytes
 
 
 class ServerError(RuntimeError):
+    pass
+
+
+class StateInUse(ServerError):
     pass
 
 
@@ -82,18 +93,21 @@ def _accepts(port):
 
 
 class MapServer:
-    def __init__(self, state_dir, port=0, tiles=None, children=4, workers=1, cache=True):
-        """port 0 picks a free one; tiles names a tile configuration override (INI); without
-        cache, nginx hands every request of the page to PHP."""
+    def __init__(self, state_dir, port=0, tiles=None, children=4, workers=1, php_hosts=0,
+                 tile_cache_size="64m"):
+        """port 0 picks a free one; tiles names a tile configuration override (INI);
+        php_hosts 0 is one php-fpm on a Unix socket, N as many on loopback TCP ports."""
         self.state = os.path.abspath(state_dir)
         self.requested_port = port
         self.port = None
         self.tiles = os.path.abspath(tiles) if tiles else ""
         self.children = children
         self.workers = workers
-        self.cache = cache
-        self.fpm = None
+        self.php_hosts = php_hosts
+        self.tile_cache_size = tile_cache_size
+        self.fpms = []  # (name, process) of each php-fpm master
         self.nginx = None
+        self._lock = None
         self._socket_dir = None
 
     def __enter__(self):
@@ -118,38 +132,78 @@ class MapServer:
         self._socket_dir = tempfile.mkdtemp(prefix="gondrel-map-")
         return os.path.join(self._socket_dir, "php-fpm.sock")
 
-    def start(self):
-        for folder in ("tmp", "www"):
-            os.makedirs(os.path.join(self.state, folder), exist_ok=True)
-        self.socket = self._socket_path()
-        if os.path.exists(self.socket):
-            os.unlink(self.socket)
-        root = os.geteuid() == 0
-        values = {"STATE": self.state, "WEB": WEB, "SOCKET": self.socket,
-                  "CHILDREN": self.children, "WORKERS": self.workers, "TILES": self.tiles,
-                  "NOCACHE": "" if self.cache else "1"}
-        fpm_conf = os.path.join(self.state, "php-fpm.conf")
-        with open(fpm_conf, "w", encoding="utf-8") as out:
-            out.write(_fill("php-fpm-local.conf.in", values))
-        command = [PHP_FPM, "--nodaemonize", "--fpm-config", fpm_conf]
-        if root:
-            command.append("--allow-to-run-as-root")
-        fpm_log = os.path.join(self.state, "php-fpm.log")
-        with open(fpm_log + ".stderr", "w") as stderr:
-            self.fpm = subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=stderr,
-                                        start_new_session=True)
+    def _take_state(self):
+        os.makedirs(self.state, exist_ok=True)
+        lock = open(os.path.join(self.state, "lock"), "w")
         try:
-            _wait_until(lambda: os.path.exists(self.socket), self.fpm, "php-fpm", fpm_log)
-            self._start_nginx(values, root)
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            lock.close()
+            raise StateInUse("%s is the state of a map server that is running" % self.state)
+        self._lock = lock
+
+    def start(self):
+        self._take_state()
+        try:
+            for folder in ("tmp", "www"):
+                os.makedirs(os.path.join(self.state, folder), exist_ok=True)
+            values = {"STATE": self.state, "WEB": WEB, "CHILDREN": self.children,
+                      "WORKERS": self.workers, "TILES": self.tiles,
+                      "TILE_CACHE_SIZE": self.tile_cache_size}
+            self._write_nginx_parts()
+            listens = self._start_fpms(values)
+            values["PHP_SERVERS"] = "\n".join(
+                "        server %s max_fails=1 fail_timeout=10s;" % listen for listen in listens)
+            self._start_nginx(values)
         except BaseException:
             self.stop()
             raise
         return self
 
-    def _start_nginx(self, values, root):
+    def _write_nginx_parts(self):
+        """gondrel-map/ beside nginx.conf, from the page's code and tile configuration."""
+        env = dict(os.environ, GONDREL_MAP_TILES=self.tiles)
+        written = subprocess.run([PHP, NGINX_CONF_WRITER, os.path.join(self.state, "gondrel-map")],
+                                 env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        if written.returncode != 0:
+            raise ServerError(written.stderr.strip() or "nginx_conf.php failed")
+
+    def _start_fpms(self, values):
+        """Starts the php-fpm masters; returns nginx's address of each."""
+        root = os.geteuid() == 0
+        if self.php_hosts:
+            hosts = [("php-fpm-%d" % (n + 1), "127.0.0.1:%d" % free_port())
+                     for n in range(self.php_hosts)]
+        else:
+            socket_path = self._socket_path()
+            if os.path.exists(socket_path):
+                os.unlink(socket_path)  # left by a run that was killed; the lock is ours
+            hosts = [("php-fpm", socket_path)]
+        for name, listen in hosts:
+            conf = os.path.join(self.state, name + ".conf")
+            log = os.path.join(self.state, name + ".log")
+            with open(conf, "w", encoding="utf-8") as out:
+                out.write(_fill("php-fpm-local.conf.in", dict(values, NAME=name, LISTEN=listen)))
+            command = [PHP_FPM, "--nodaemonize", "--fpm-config", conf]
+            if root:
+                command.append("--allow-to-run-as-root")
+            with open(log + ".stderr", "w") as stderr:
+                process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=stderr,
+                                           start_new_session=True)
+            self.fpms.append((name, process))
+        for (name, listen), (_, process) in zip(hosts, self.fpms):
+            if self.php_hosts:
+                port = int(listen.rsplit(":", 1)[1])
+                ready = (lambda port=port: _accepts(port))
+            else:
+                ready = (lambda path=listen: os.path.exists(path))
+            _wait_until(ready, process, name, os.path.join(self.state, name + ".log"))
+        return [listen if self.php_hosts else '"unix:%s"' % listen for _, listen in hosts]
+
+    def _start_nginx(self, values):
         user_line = ""
-        if root:
+        if os.geteuid() == 0:
             # Workers stay root: a non-root worker could not read a tree under /root.
             user_line = "user %s %s;" % (pwd.getpwuid(os.geteuid()).pw_name,
                                          grp.getgrgid(os.getegid()).gr_name)
@@ -176,17 +230,43 @@ class MapServer:
                     raise
         raise ServerError("nginx found no free port")
 
+    def processes(self):
+        """(name, process) of every server started, nginx first."""
+        return ([("nginx", self.nginx)] if self.nginx else []) + list(self.fpms)
+
+    def ended(self):
+        """'NAME ended (exit N)' for the first server that is no longer running, else None."""
+        for name, process in self.processes():
+            if process.poll() is not None:
+                return "%s ended (exit %s)" % (name, process.returncode)
+        return None
+
+    def kill_php_host(self, index):
+        """Ends php-fpm host INDEX at once, workers and all, as a host that goes down."""
+        name, process = self.fpms[index]
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
     def stop(self):
-        """Ends both servers (graceful stop, then kill), each by its own process."""
-        for process, signum in ((self.nginx, signal.SIGQUIT), (self.fpm, signal.SIGQUIT)):
-            if process is None or process.poll() is not None:
-                continue
-            process.send_signal(signum)
+        """Ends every server (graceful stop, then kill) and whatever is left of each: a
+        master that was killed leaves its workers, which share its process group."""
+        for _, process in self.processes():
+            if process.poll() is None:
+                process.send_signal(signal.SIGQUIT)
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    pass
             try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
-                process.wait()
-        self.nginx = self.fpm = None
+            except ProcessLookupError:
+                pass
+            process.wait()
+        self.nginx = None
+        self.fpms = []
         if self._socket_dir:
             shutil.rmtree(self._socket_dir, ignore_errors=True)
+            self._socket_dir = None
+        if self._lock:
+            self._lock.close()
+            self._lock = None

@@ -49,8 +49,12 @@ def fetch(url, headers=None):
 
 
 class MapPage:
-    def __init__(self, name, javascript=True, width=1024, height=768, children=4, workers=1):
+    def __init__(self, name, javascript=True, width=1024, height=768, children=4, workers=1,
+                 tile_proxy=False, tile_cache_control="no-store"):
+        """tile_proxy: tiles through the page's own host (nginx's tile cache)."""
         self.folder = scratch_dir(name)
+        self.tile_proxy = tile_proxy
+        self.tile_cache_control = tile_cache_control
         self.servers = (children, workers)
         self.javascript = javascript
         self.size = (width, height)
@@ -58,10 +62,10 @@ class MapPage:
 
     def __enter__(self):
         try:
-            self.tiles = TileServer().__enter__()
+            self.tiles = TileServer(self.tile_cache_control).__enter__()
             override = os.path.join(self.folder, "tiles.ini")
             with open(override, "w", encoding="utf-8") as out:
-                out.write(self.tiles.override_ini())
+                out.write(self.tiles.override_ini(self.tile_proxy))
             self.server = MapServer(os.path.join(self.folder, "server"), tiles=override,
                                     children=self.servers[0], workers=self.servers[1]).start()
             self.driver = browser.start(os.path.join(self.folder, "profile"), *self.size,

@@ -40,11 +40,14 @@ def tile_png(source):
 
 
 class TileServer:
-    def __init__(self):
+    def __init__(self, cache_control="no-store"):
+        """cache_control: the Cache-Control of every tile (no-store: each view asks again)."""
         self.requests = []  # (source, z, x, y) in the order asked
         self.referrers = set()  # the Referer headers that came with them
+        self.user_agents = set()
         self._lock = threading.Lock()
         self._cache = {}
+        self.cache_control = cache_control
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -57,11 +60,12 @@ class TileServer:
                 with server._lock:
                     server.requests.append((source,) + tuple(int(g) for g in match.groups()[1:]))
                     server.referrers.add(self.headers.get("Referer"))
+                    server.user_agents.add(self.headers.get("User-Agent"))
                     body = server._cache.get(source) or server._cache.setdefault(source, tile_png(source))
                 self.send_response(200)
                 self.send_header("Content-Type", "image/png")
                 self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
+                self.send_header("Cache-Control", server.cache_control)
                 self.end_headers()
                 self.wfile.write(body)
 
@@ -92,10 +96,12 @@ class TileServer:
             taken, self.referrers = self.referrers, set()
         return taken
 
-    def override_ini(self):
-        """A tile configuration override that points every map type here."""
+    def override_ini(self, proxy=False):
+        """A tile configuration override that points every map type here; with proxy,
+        browsers get the tiles through the page's own host."""
         base = "http://127.0.0.1:%d" % self.port
         return "\n".join([
+            "[page]", "tile_proxy = %s" % ("on" if proxy else "off"),
             "[n]", 'url = "%s/n/{z}/{x}/{y}.png"' % base,
             "[s]", 'url = "%s/s/{z}/{x}/{y}.png"' % base,
             "[h]", 'url = "%s/h/{z}/{x}/{y}.png"' % base,

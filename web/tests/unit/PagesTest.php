@@ -13,13 +13,13 @@ final class PagesTest extends TestCase
 {
     private const MOSCOW = 'lat=55.755800&lon=37.617600';
 
+    /** The configuration with the sources' own tile URLs (tile proxy off), and $override. */
     private static function config(string $override = ''): SiteConfig
     {
-        if ($override === '') {
-            return load_config();
-        }
         $file = tempnam(sys_get_temp_dir(), 'tiles');
-        file_put_contents($file, $override);
+        $direct = "[page]\ntile_proxy = off\n";  // one [page] section: a second would replace it
+        file_put_contents($file, str_contains($override, "[page]\n")
+            ? str_replace("[page]\n", $direct, $override) : $direct . $override);
         try {
             return load_config(\Gondrel\Map\DEFAULTS_FILE, $file);
         } finally {
