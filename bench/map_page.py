@@ -55,7 +55,7 @@ def weights(page):
     css = [v for k, v in files.items() if k.endswith(".css")]
     js = [v for k, v in files.items() if k.endswith(".js")]
     print("page weight (bytes as sent; gzip-compressed in brackets):")
-    print("  lite page: HTML %d [%d], CSS inline, no script, plus one tile"
+    print("  lite page: HTML %d [%d], CSS inline, no script, plus four tiles (twelve for hybrid)"
           % (len(lite_html), len(gzip.compress(lite_html))))
     print("  full page: HTML %d [%d], CSS %d [%d] in %d files, script %d [%d] in %d files"
           % (len(full_html), len(gzip.compress(full_html)), sum(c[0] for c in css),

@@ -25,7 +25,8 @@ function respond(string $query, string $ifNoneMatch, SiteConfig $config): Respon
         return bad_link_response(bad_link_page(), content_security_policy([], []));
     }
     [$body, $styles, $images] = $q->lite ? lite_page($q, $config) : full_page($q, $config);
-    return page_response($body, content_security_policy($styles, array_merge(tile_origins($config), $images)), $ifNoneMatch);
+    $policy = content_security_policy($styles, array_merge(tile_origins($config), $images));
+    return page_response($body, $policy, $ifNoneMatch);
 }
 
 /** The answer when the site itself is at fault (a broken tile configuration, a bug). */

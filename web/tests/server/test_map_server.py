@@ -259,7 +259,7 @@ class MapServerTests(unittest.TestCase):
             out.write(tiles.override_ini(proxy=True))
         with MapServer(os.path.join(self.folder, "server"), tiles=override, workers=2) as server:
             lite = request(server.url(PAGE + "&s=1"))[2].decode()
-            self.assertIn('<img src="/soft/gondrel/tiles/n/16/39616/20486"', lite)
+            self.assertIn(' src="/soft/gondrel/tiles/n/16/39616/20486"', lite)
             # Many browsers at once on a tile that is new: it reaches the source once. Each
             # round a tile of its own, so that the race is run again.
             for x in range(39616, 39621):

@@ -69,9 +69,16 @@ final class NginxConfTest extends TestCase
     {
         $config = load_config();
         $lite = respond('lat=55.755800&lon=37.617600&t=h&s=1', '', $config);
-        preg_match_all('/<img (?:class="overlay" )?src="([^"]*)"/', $lite->body, $images);
-        $this->assertSame(['/soft/gondrel/tiles/h/16/39616/20486', '/soft/gondrel/tiles/h-1/16/39616/20486',
-            '/soft/gondrel/tiles/h-2/16/39616/20486'], $images[1]);
+        preg_match_all('/<img [^>]*src="([^"]*)"/', $lite->body, $images);
+        $expected = [];
+        foreach ([20486, 20487] as $y) {
+            foreach ([39615, 39616] as $x) {
+                foreach (['h', 'h-1', 'h-2'] as $layer) {
+                    $expected[] = "/soft/gondrel/tiles/$layer/16/$x/$y";
+                }
+            }
+        }
+        $this->assertSame($expected, $images[1]);
         $full = respond('lat=55.755800&lon=37.617600&t=p', '', $config);
         preg_match('#<script type="application/json" id="map-data">(.*?)</script>#', $full->body, $json);
         $p = json_decode($json[1], true, 8, JSON_THROW_ON_ERROR)['sources']['p'];
