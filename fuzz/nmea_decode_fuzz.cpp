@@ -46,8 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view whole(sentence);
     Require(!std::isnan(NmeaNumber(whole)) && !std::isnan(NmeaDegrees(sentence)));
-    if (NmeaNumber(whole) < 0.0) Require(NmeaTruncatedUnsigned(whole) == 0);
-    NmeaTruncated(whole);
+    const double number = NmeaNumber(whole);
+    if (number < 0.0) Require(NmeaTruncatedUnsigned(whole) == 0);
+    // The truncated conversion reads the text, the number conversion rounds it: within the
+    // int32 range they part by at most the one integer that the rounding can cross.
+    if (std::fabs(number) < 2e9) {
+        Require(std::fabs(std::trunc(number) - static_cast<double>(NmeaTruncated(whole))) <= 1.0);
+    }
     NmeaInteger(whole);
     NmeaPair(whole);
     return 0;

@@ -13,9 +13,13 @@
 //              nearest to the number as written (std::from_chars reads it after the blanks
 //              and the sign); beyond the double range it is infinite, below it zero. "inf",
 //              "nan" and hexadecimal forms are not numbers here.
-//   truncated  the number above, its fraction dropped toward zero. Outside the target's
-//              range it saturates: INT32_MIN / INT32_MAX, or 0 / UINT32_MAX for unsigned
-//              targets (so -3.7 gives 0 there); NaN would give 0.
+//   truncated  the number above, its fraction dropped toward zero: the digits before the
+//              point (once the exponent has moved it) as written, never the double, which
+//              16 or more digits could round to the next integer (0.99999999999999999
+//              gives 0). Outside the target's range it saturates: INT32_MIN / INT32_MAX, or
+//              0 / UINT32_MAX for unsigned targets (so -3.7 gives 0 there).
+//   degrees    the whole degrees read like an integer, but saturating to the int32 range
+//              instead of wrapping, so that garbage stays an impossible position.
 #include <algorithm>
 #include <array>
 #include <cstddef>
