@@ -26,12 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* sentence = text.c_str();
 
     DecodeNmeaSentence(sentence);
-    for (void (*parse)(const char*) : {ParseGga, ParseRmc, ParseGll, ParseGsa, ParseGsv, ParseVtg,
-                                       ParseZda, KeepOtherSentence}) {
-        parse(sentence);
+    NmeaRecord record{};
+    ParseGga(sentence, record.gga);
+    ParseRmc(sentence, record.rmc);
+    ParseGll(sentence, record.gll);
+    ParseGsa(sentence, record.gsa);
+    ParseGsv(sentence, record.gsv);
+    ParseVtg(sentence, record.vtg);
+    ParseZda(sentence, record.zda);
+    KeepOtherSentence(sentence, record.otherSentence);
+    for (const NmeaOtherSentenceText* text : {&record.otherSentence, &nmeaRecord.otherSentence}) {
+        Require(std::memchr(*text, '\0', sizeof *text) != nullptr);
     }
-    Require(std::memchr(nmeaRecord.otherSentence, '\0', sizeof nmeaRecord.otherSentence) !=
-            nullptr);
 
     double latitude, longitude;
     bool fixValid;

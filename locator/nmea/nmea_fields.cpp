@@ -104,65 +104,94 @@ bool IsBeyondDoubleRange(const DecimalText& number)
     return FirstSignificantPosition(number) + number.exponent > 0;
 }
 
-// The truncated conversion into Result's range, saturating: the integer part of the number
-// as written, the digits that stand before the point once the exponent has moved it. Read
-// from the text, so that no rounding to a double can carry it to the next integer.
-template <typename Result>
-Result Truncated(std::string_view field)
+// The digits read as one integer, saturating: anything from 2^32 up is 2^32, beyond every
+// 32-bit value.
+constexpr long long kSaturated = 1LL << 32;
+
+long long SaturatedMagnitude(std::string_view digits)
 {
-    constexpr long long least = std::numeric_limits<Result>::min();
-    constexpr long long most = std::numeric_limits<Result>::max();
-    DecimalText number;
-    if (!ReadDecimal(field, number)) return 0;
+    long long magnitude = 0;
+    for (const char digit : digits) {
+        magnitude =
+            std::min(magnitude * 10 + static_cast<long long>(DigitValue(digit)), kSaturated);
+    }
+    return magnitude;
+}
+
+// The integer part of a number with an exponent: the digits that stand before the point
+// once the exponent has moved it, saturating.
+long long ShiftedIntegerPart(const DecimalText& number)
+{
     const std::size_t first = FirstSignificantDigit(number);
     const long long integerDigits = FirstSignificantPosition(number) + number.exponent;
     if (first == DigitCount(number) || integerDigits <= 0) return 0;
-    // Eleven digits are beyond every 32-bit value: saturate without reading them.
-    long long magnitude = most - least;
-    if (integerDigits <= 10) {
-        magnitude = 0;
-        for (std::size_t i = first; i < first + static_cast<std::size_t>(integerDigits); ++i) {
-            magnitude = magnitude * 10 + (i < DigitCount(number) ? DigitAt(number, i) : 0);
-        }
+    if (integerDigits > 10) return kSaturated;  // eleven digits are beyond every 32-bit value
+    long long magnitude = 0;
+    for (std::size_t i = first; i < first + static_cast<std::size_t>(integerDigits); ++i) {
+        magnitude = magnitude * 10 + (i < DigitCount(number) ? DigitAt(number, i) : 0);
     }
-    return static_cast<Result>(std::clamp(number.negative ? -magnitude : magnitude, least, most));
+    return magnitude;
+}
+
+// The truncated conversion into Result's range, saturating: the integer part of the number
+// as written, read from the text, so that no rounding to a double can carry it to the next
+// integer. Without an exponent that is the digits before the point (read on the way); an
+// exponent moves the point first.
+template <typename Result>
+Result Truncated(std::string_view field)
+{
+    bool negative;
+    std::size_t at = SkipBlanksAndSign(field, negative);
+    const std::string_view whole = DigitsFrom(field, at);
+    std::size_t digits = whole.size();
+    if (at < field.size() && field[at] == '.') digits += DigitsFrom(field, ++at).size();
+    if (digits == 0) return 0;  // no number
+    long long magnitude = SaturatedMagnitude(whole);
+    if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
+        DecimalText number;
+        ReadDecimal(field, number);
+        if (number.exponent != 0) magnitude = ShiftedIntegerPart(number);
+    }
+    return static_cast<Result>(std::clamp<long long>(negative ? -magnitude : magnitude,
+                                                     std::numeric_limits<Result>::min(),
+                                                     std::numeric_limits<Result>::max()));
 }
 
 // The integer conversion, saturating to the int32 range instead of wrapping.
 std::int32_t SaturatedInteger(std::string_view text)
 {
-    constexpr long long kBeyond = 1LL << 31;  // the magnitude of INT32_MIN
     bool negative;
-    std::size_t i = SkipBlanksAndSign(text, negative);
-    long long magnitude = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i)
-        magnitude = std::min(magnitude * 10 + static_cast<long long>(DigitValue(text[i])), kBeyond);
-    return static_cast<std::int32_t>(
-        std::clamp(negative ? -magnitude : magnitude, -kBeyond, kBeyond - 1));
+    std::size_t at = SkipBlanksAndSign(text, negative);
+    const long long magnitude = SaturatedMagnitude(DigitsFrom(text, at));
+    return static_cast<std::int32_t>(std::clamp<long long>(
+        negative ? -magnitude : magnitude, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
 
 std::size_t NmeaFieldLength(const char* field) { return NmeaWorkingCopyOf(field).size(); }
 
-// Blanks, sign and the extent of the number here; the double nearest to the digits, point,
-// fraction and exponent is from_chars's. A text without a digit after them holds no number
-// (so "inf", "nan" and a second sign give 0.0), and from_chars's general format reads no
-// hexadecimal form.
+// Blanks and sign here; the digits, point, fraction and exponent are from_chars's. A text
+// without a digit or a point after them holds no number (so "inf", "nan" and a second sign
+// give 0.0), and from_chars's general format reads no hexadecimal form.
 double NmeaNumber(std::string_view field)
 {
-    DecimalText number;
-    if (!ReadDecimal(field, number)) return 0.0;
-    const char* start = number.whole.empty() ? number.fraction.data() - 1 : number.whole.data();
+    bool negative;
+    std::string_view text = field;
+    text.remove_prefix(SkipBlanksAndSign(field, negative));
+    if (text.empty() || !(IsDigit(text.front()) || text.front() == '.')) return 0.0;
     double value = 0.0;
-    const auto error =
-        std::from_chars(start, field.data() + field.size(), value, std::chars_format::general).ec;
+    const std::errc error =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general)
+            .ec;
+    if (error == std::errc::invalid_argument) return 0.0;
     if (error == std::errc::result_out_of_range) {
+        DecimalText number;
+        ReadDecimal(field, number);
         value = IsBeyondDoubleRange(number) ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (error != std::errc()) {
-        return 0.0;
     }
-    return number.negative ? -value : value;
+    return negative ? -value : value;
 }
 
 std::int32_t NmeaTruncated(std::string_view field) { return Truncated<std::int32_t>(field); }
@@ -182,9 +211,7 @@ void NmeaIdentifier(std::string_view field, NmeaIdentifierText& identifier)
 // the minutes, everything before them is whole degrees. The minutes are multiplied by the
 // double nearest to 1/60, not divided by 60; the two can differ in the last bit. A sign
 // in the text is read as written (receivers write none: the hemisphere is a letter).
-double NmeaDegrees(const char* text) { return NmeaDegreesOf(text); }
-
-double NmeaDegreesOf(std::string_view whole)
+double NmeaDegrees(std::string_view whole)
 {
     if (whole.empty()) return 0.0;
     std::size_t point = 0;

@@ -67,7 +67,7 @@ TEST_F(NmeaDecoder, RoutesByTheFirstSixCharacters)
 TEST_F(NmeaDecoder, OtherSentenceKeepsItsFirst261CharactersAndIsReplacedWhole)
 {
     const std::string longText = "$" + std::string(298, 'x') + "*";
-    KeepOtherSentence(longText.c_str());
+    KeepOtherSentence(longText.c_str(), nmeaRecord.otherSentence);
     EXPECT_EQ(std::string(nmeaRecord.otherSentence), longText.substr(0, 261));
     DecodeNmeaSentence("$PGRMZ,48,f,3*");
     EXPECT_STREQ(nmeaRecord.otherSentence, "$PGRMZ,48,f,3*");
