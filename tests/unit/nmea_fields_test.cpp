@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -122,29 +123,35 @@ TEST(NmeaNumber, IsTheDoubleNearestToTheWrittenNumber)
     ExpectEach(cases, NmeaNumber);
 }
 
-// Numbers in the shapes receivers write and longer ones, with and without exponents,
-// against from_chars on the same text.
-TEST(NmeaNumber, AgreesWithFromCharsOnGeneratedNumbers)
+// Numbers in the shapes receivers write and longer ones, with leading blanks, signs and
+// exponents (now and then far beyond the double range either way), against strtod in the C
+// locale: a reference that shares no code with NmeaNumber.
+TEST(NmeaNumber, AgreesWithStrtodOnGeneratedNumbers)
 {
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     std::uint32_t state = 12345;
     const auto next = [&state] {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
+    const char* blanks[] = {"", "", "", " ", "\t", "  \t "};
+    const char* signs[] = {"", "", "-", "+"};
     for (int n = 0; n < 20000; ++n) {
-        std::string text = std::to_string(next() % 100000);
+        std::string text = blanks[next() % std::size(blanks)];
+        text += signs[next() % std::size(signs)];
+        text += std::to_string(next() % 100000);
         if (next() % 4 != 0) {
             text += '.';
             text += std::to_string(next()).substr(0, 1 + next() % 9);
         }
         if (next() % 3 == 0) text += std::to_string(next());  // past 15 digits now and then
         if (next() % 8 == 0) {
-            text += 'e';
-            text += std::to_string(static_cast<int>(next() % 80) - 40);
+            const int range = next() % 4 == 0 ? 800 : 80;  // 10^-400 to 10^400 or 10^-40 to 10^40
+            text += next() % 2 == 0 ? 'e' : 'E';
+            text += std::to_string(static_cast<int>(next() % range) - range / 2);
         }
-        double expected = 0.0;
-        std::from_chars(text.data(), text.data() + text.size(), expected);
-        ASSERT_EQ(NmeaNumber(text), expected) << text;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(NmeaNumber(text), expected) << "'" << text << "'";
     }
 }
 
