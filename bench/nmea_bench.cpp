@@ -174,8 +174,8 @@ void MemchrLimit(benchmark::State& state)
 BENCHMARK(MemchrLimit);
 
 // Framer and decoder against the memchr limit, one pass of each in turn and each timed
-// on its own, so that both meet the same load on the machine (goal: a ratio of 0.1 or
-// more). Also shows the two throughputs in MB/s.
+// on its own, so that both meet the same load on the machine (floor: a ratio of 0.07; the
+// receiver needs a tiny share of that). Also shows the two throughputs in MB/s.
 void RatioToMemchr(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;

@@ -26,12 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* sentence = text.c_str();
 
     DecodeNmeaSentence(sentence);
-    for (void (*parse)(const char*) : {ParseGga, ParseRmc, ParseGll, ParseGsa, ParseGsv, ParseVtg,
-                                       ParseZda, KeepOtherSentence}) {
-        parse(sentence);
+    NmeaRecord record{};
+    ParseGga(sentence, record.gga);
+    ParseRmc(sentence, record.rmc);
+    ParseGll(sentence, record.gll);
+    ParseGsa(sentence, record.gsa);
+    ParseGsv(sentence, record.gsv);
+    ParseVtg(sentence, record.vtg);
+    ParseZda(sentence, record.zda);
+    KeepOtherSentence(sentence, record.otherSentence);
+    for (const NmeaOtherSentenceText* text : {&record.otherSentence, &nmeaRecord.otherSentence}) {
+        Require(std::memchr(*text, '\0', sizeof *text) != nullptr);
     }
-    Require(std::memchr(nmeaRecord.otherSentence, '\0', sizeof nmeaRecord.otherSentence) !=
-            nullptr);
 
     double latitude, longitude;
     bool fixValid;
@@ -46,8 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view whole(sentence);
     Require(!std::isnan(NmeaNumber(whole)) && !std::isnan(NmeaDegrees(sentence)));
-    if (NmeaNumber(whole) < 0.0) Require(NmeaTruncatedUnsigned(whole) == 0);
-    NmeaTruncated(whole);
+    const double number = NmeaNumber(whole);
+    if (number < 0.0) Require(NmeaTruncatedUnsigned(whole) == 0);
+    // The truncated conversion reads the text, the number conversion rounds it: within the
+    // int32 range they part by at most the one integer that the rounding can cross.
+    if (std::fabs(number) < 2e9) {
+        Require(std::fabs(std::trunc(number) - static_cast<double>(NmeaTruncated(whole))) <= 1.0);
+    }
     NmeaInteger(whole);
     NmeaPair(whole);
     return 0;

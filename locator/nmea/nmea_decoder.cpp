@@ -15,21 +15,23 @@ std::mutex nmeaRecordLock;
 
 namespace {
 
-struct SentenceParser {
-    std::string_view type;
-    void (*parse)(const char* sentence);
+enum class SentenceType { Gga, Gll, Gsa, Gsv, Rmc, Vtg, Zda, Other };
+
+struct SentenceName {
+    std::string_view name;
+    SentenceType type;
 };
 
 // Only the GPS talker: the same types from other talkers are other sentences.
 constexpr std::string_view kGpsTalker = "$GP";
-constexpr std::array<SentenceParser, 7> kSentenceParsers = {{
-    {"GGA", ParseGga},
-    {"GLL", ParseGll},
-    {"GSA", ParseGsa},
-    {"GSV", ParseGsv},
-    {"RMC", ParseRmc},
-    {"VTG", ParseVtg},
-    {"ZDA", ParseZda},
+constexpr std::array<SentenceName, 7> kSentenceNames = {{
+    {"GGA", SentenceType::Gga},
+    {"GLL", SentenceType::Gll},
+    {"GSA", SentenceType::Gsa},
+    {"GSV", SentenceType::Gsv},
+    {"RMC", SentenceType::Rmc},
+    {"VTG", SentenceType::Vtg},
+    {"ZDA", SentenceType::Zda},
 }};
 
 // Whether the text begins with `start`. The comparison stops at the first difference, so
@@ -42,29 +44,55 @@ bool BeginsWith(const char* text, std::string_view start)
     return true;
 }
 
-}  // namespace
-
 // The first six characters decide, talker and type; "$GPGGAX" still is GGA.
-void DecodeNmeaSentence(const char* sentence)
+SentenceType TypeOf(const char* sentence)
 {
-    void (*parse)(const char*) = KeepOtherSentence;
-    if (BeginsWith(sentence, kGpsTalker)) {
-        for (const SentenceParser& parser : kSentenceParsers) {
-            if (BeginsWith(sentence + kGpsTalker.size(), parser.type)) {
-                parse = parser.parse;
-                break;
-            }
-        }
+    if (!BeginsWith(sentence, kGpsTalker)) return SentenceType::Other;
+    for (const SentenceName& known : kSentenceNames) {
+        if (BeginsWith(sentence + kGpsTalker.size(), known.name)) return known.type;
     }
-    const std::lock_guard<std::mutex> hold(nmeaRecordLock);
-    parse(sentence);
+    return SentenceType::Other;
 }
 
-void KeepOtherSentence(const char* sentence)
+}  // namespace
+
+void DecodeNmeaSentence(const char* sentence)
+{
+    const SentenceType type = TypeOf(sentence);
+    const std::lock_guard<std::mutex> hold(nmeaRecordLock);
+    switch (type) {
+    case SentenceType::Gga:
+        ParseGga(sentence, nmeaRecord.gga);
+        break;
+    case SentenceType::Gll:
+        ParseGll(sentence, nmeaRecord.gll);
+        break;
+    case SentenceType::Gsa:
+        ParseGsa(sentence, nmeaRecord.gsa);
+        break;
+    case SentenceType::Gsv:
+        ParseGsv(sentence, nmeaRecord.gsv);
+        break;
+    case SentenceType::Rmc:
+        ParseRmc(sentence, nmeaRecord.rmc);
+        break;
+    case SentenceType::Vtg:
+        ParseVtg(sentence, nmeaRecord.vtg);
+        break;
+    case SentenceType::Zda:
+        ParseZda(sentence, nmeaRecord.zda);
+        break;
+    case SentenceType::Other:
+        KeepOtherSentence(sentence, nmeaRecord.otherSentence);
+        break;
+    }
+}
+
+void KeepOtherSentence(const char* sentence, NmeaOtherSentenceText& text)
 {
     const std::size_t length = strnlen(sentence, kNmeaOtherSentenceLength);
-    std::memcpy(nmeaRecord.otherSentence, sentence, length);
-    nmeaRecord.otherSentence[length] = '\0';
+    std::memcpy(text, sentence, length);
+    text[length] = '\0';
 }
 
 void GetNmeaPosition(double* latitude, double* longitude, bool* fixValid)

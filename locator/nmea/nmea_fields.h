@@ -1,7 +1,7 @@
 #pragma once
 // Field access and field conversions shared by all NMEA parsers. A parser takes the working
 // copy of the field it looks at (at most 20 characters) and converts only that.
-// NmeaFieldLength and NmeaDegrees are declared with the decoder's interface.
+// NmeaFieldLength is declared with the decoder's interface.
 //
 // Every conversion is defined for every input and gives the same result on every build:
 //   integer    leading blanks (space, tab, line and page breaks), optional sign, decimal
@@ -13,10 +13,13 @@
 //              nearest to the number as written (std::from_chars reads it after the blanks
 //              and the sign); beyond the double range it is infinite, below it zero. "inf",
 //              "nan" and hexadecimal forms are not numbers here.
-//   truncated  the number above, its fraction dropped toward zero. Outside the target's
-//              range it saturates: INT32_MIN / INT32_MAX, or 0 / UINT32_MAX for unsigned
-//              targets (so -3.7 gives 0 there); NaN would give 0.
-#include <algorithm>
+//   truncated  the number above, its fraction dropped toward zero: the digits before the
+//              point (once the exponent has moved it) as written, never the double, which
+//              16 or more digits could round to the next integer (0.99999999999999999
+//              gives 0). Outside the target's range it saturates: INT32_MIN / INT32_MAX, or
+//              0 / UINT32_MAX for unsigned targets (so -3.7 gives 0 there).
+//   degrees    the whole degrees read like an integer, but saturating to the int32 range
+//              instead of wrapping, so that garbage stays an impossible position.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,29 +27,13 @@
 
 #include "locator/nmea/nmea_decoder.h"
 #include "locator/nmea/nmea_record.h"
-
 inline constexpr std::size_t kNmeaFieldCapacity = 20;
 
 // The working copy of a field: its first NmeaFieldLength characters (at most 20), up to the
 // first ",", "*" or zero byte. It is a view into the sentence, not copied bytes: no
 // conversion reads past it, so the results are those of a copy, without copying every field.
 using NmeaWorkingCopy = std::string_view;
-
-// Which bytes end a field: ",", "*" and the terminating zero.
-inline constexpr std::array<bool, 256> kNmeaFieldEnds = [] {
-    std::array<bool, 256> ends{};
-    ends['\0'] = ends['*'] = ends[','] = true;
-    return ends;
-}();
-
-[[gnu::always_inline]] inline NmeaWorkingCopy NmeaWorkingCopyOf(const char* field)
-{
-    std::size_t length = 0;
-    while (length < kNmeaFieldCapacity &&
-           !kNmeaFieldEnds[static_cast<unsigned char>(field[length])])
-        ++length;
-    return NmeaWorkingCopy(field, length);
-}
+inline NmeaWorkingCopy NmeaWorkingCopyOf(const char* field);
 
 // The field's first character; a zero character for an empty field.
 inline char NmeaLetter(std::string_view field);
@@ -68,8 +55,8 @@ struct NmeaPairValues {
 };
 inline NmeaPairValues NmeaPair(std::string_view field);
 
-// NmeaDegrees of a field that need not be terminated.
-double NmeaDegreesOf(std::string_view field);
+// ddmm.mmmm / dddmm.mmmm as decimal degrees (unsigned magnitude); "" gives 0.0.
+double NmeaDegrees(std::string_view field);
 
 // The first six characters of field 0; a shorter field is padded with zero characters.
 void NmeaIdentifier(std::string_view field, NmeaIdentifierText& identifier);
@@ -78,9 +65,9 @@ void NmeaIdentifier(std::string_view field, NmeaIdentifierText& identifier);
 
 namespace nmea_text {
 
-constexpr bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr unsigned DigitValue(char c) { return static_cast<unsigned>(c - '0'); }
+inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline unsigned DigitValue(char c) { return static_cast<unsigned>(c - '0'); }
 
 // Index of the first character after the leading blanks and the sign; sets `negative`.
 inline std::size_t SkipBlanksAndSign(std::string_view text, bool& negative)
@@ -96,6 +83,23 @@ inline std::size_t SkipBlanksAndSign(std::string_view text, bool& negative)
 }
 
 }  // namespace nmea_text
+
+// Which bytes end a field: ",", "*" and the terminating zero. One look-up a character.
+inline constexpr std::array<bool, 256> kNmeaFieldEnds = [] {
+    std::array<bool, 256> ends{};
+    ends['\0'] = ends['*'] = ends[','] = true;
+    return ends;
+}();
+
+inline NmeaWorkingCopy NmeaWorkingCopyOf(const char* field)
+{
+    // The whole field is measured, then cut to 20 characters: the text is terminated, so
+    // this stops, and a loop without the bound stays small enough to be inlined where it
+    // runs for every field.
+    std::size_t length = 0;
+    while (!kNmeaFieldEnds[static_cast<unsigned char>(field[length])]) ++length;
+    return NmeaWorkingCopy(field, length < kNmeaFieldCapacity ? length : kNmeaFieldCapacity);
+}
 
 inline char NmeaLetter(std::string_view field) { return field.empty() ? '\0' : field.front(); }
 
@@ -113,15 +117,6 @@ inline std::int32_t NmeaInteger(std::string_view field)
 
 inline NmeaPairValues NmeaPair(std::string_view field)
 {
-    using namespace nmea_text;
-    // Six digits first (hhmmss or ddmmyy, as receivers write them).
-    if (field.size() >= 6 && std::all_of(field.begin(), field.begin() + 6, IsDigit)) {
-        const auto twoDigits = [field](std::size_t at) {
-            return static_cast<std::int32_t>(DigitValue(field[at]) * 10 +
-                                             DigitValue(field[at + 1]));
-        };
-        return {twoDigits(0), twoDigits(2), twoDigits(4)};
-    }
     std::int32_t values[3] = {0, 0, 0};
     for (std::size_t pair = 0; pair < 3 && 2 * pair < field.size(); ++pair) {
         values[pair] = NmeaInteger(field.substr(2 * pair, 2));

@@ -1,15 +1,10 @@
-// The seven sentence parsers. Each is the one field loop over its own table: a field count
-// and one row per field it keeps, saying the field number, the conversion (nmea_fields.h)
-// and where in the record the value goes. A field number without a row is read and passed
-// over. The tables are plain data; the loop is laid out for each table when it compiles, so
-// every store goes straight to its field. The callers hold the record lock
-// (DecodeNmeaSentence).
-#include <array>
+// The seven sentence parsers. Each is the one field loop over its own table: a row per
+// field that it keeps, saying the field number, the conversion (nmea_fields.h) and the
+// field of the group that takes the value. A field number without a row is read and passed
+// over. The caller gives the group and holds the record lock (DecodeNmeaSentence).
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
-#include <utility>
-#include <variant>
+#include <span>
 
 #include "locator/nmea/nmea_decoder.h"
 #include "locator/nmea/nmea_fields.h"
@@ -17,296 +12,241 @@
 
 namespace {
 
+// What a row does with its field. The name says the type of the destination, too.
 enum class Conversion {
-    Identifier,
-    Letter,
-    Integer,
-    Truncated,
-    TruncatedUnsigned,
-    Number,
-    Degrees,
-    Pair,  // three destinations: characters 1-2, 3-4 and 5-6
+    Identifier,         // NmeaIdentifierText
+    Letter,             // char
+    Integer8,           // std::uint8_t or std::int8_t: the low 8 bits
+    Integer32,          // std::int32_t
+    Truncated,          // std::int32_t
+    TruncatedUnsigned,  // std::uint32_t
+    Number,             // double
+    Degrees,            // double
+    Pair8,              // three std::uint8_t: characters 1-2, 3-4 and 5-6
+    Pair32,             // three std::int32_t
 };
-using enum Conversion;
-
-// A field of the record, by its type; std::monostate where a row has no such destination.
-using Destination = std::variant<std::monostate, NmeaIdentifierText*, char*, std::int8_t*,
-                                 std::uint8_t*, std::int32_t*, std::uint32_t*, double*>;
 
 struct FieldRow {
     int field;
     Conversion conversion;
-    Destination to;
-    Destination second = {};  // Pair only
-    Destination third = {};   // Pair only
+    void* to;
+    void* second = nullptr;  // pairs only
+    void* third = nullptr;   // pairs only
 };
 
-template <std::size_t rowCount>
-struct FieldTable {
-    int fieldCount;
-    std::array<FieldRow, rowCount> rows;  // in field order
-};
-
-template <std::size_t rowCount>
-constexpr FieldTable<rowCount> Table(int fieldCount, const std::array<FieldRow, rowCount>& rows)
+// A row for each kind of destination: the compiler picks the conversion that fits the
+// field's type, so that no row can store a value into a field of another size.
+FieldRow Identifier(NmeaIdentifierText& to) { return {0, Conversion::Identifier, &to}; }
+FieldRow Letter(int field, char& to) { return {field, Conversion::Letter, &to}; }
+FieldRow Integer(int field, std::uint8_t& to) { return {field, Conversion::Integer8, &to}; }
+FieldRow Integer(int field, std::int8_t& to) { return {field, Conversion::Integer8, &to}; }
+FieldRow Integer(int field, std::int32_t& to) { return {field, Conversion::Integer32, &to}; }
+FieldRow Truncated(int field, std::int32_t& to) { return {field, Conversion::Truncated, &to}; }
+FieldRow Truncated(int field, std::uint32_t& to)
 {
-    return {fieldCount, rows};
+    return {field, Conversion::TruncatedUnsigned, &to};
+}
+FieldRow Number(int field, double& to) { return {field, Conversion::Number, &to}; }
+FieldRow Degrees(int field, double& to) { return {field, Conversion::Degrees, &to}; }
+FieldRow Pair(int field, std::uint8_t& first, std::uint8_t& second, std::uint8_t& third)
+{
+    return {field, Conversion::Pair8, &first, &second, &third};
+}
+FieldRow Pair(int field, std::int32_t& first, std::int32_t& second, std::int32_t& third)
+{
+    return {field, Conversion::Pair32, &first, &second, &third};
 }
 
-// ---- what a table may say: checked once for each table where it is written ----
-
-template <typename... Slots>
-constexpr bool HoldsOneOf(const Destination& destination)
+// An 8-bit field keeps the low 8 bits of the value; the same bits whether it is signed.
+void StoreLow8(void* to, std::int32_t value)
 {
-    return (std::holds_alternative<Slots>(destination) || ...);
+    *static_cast<std::uint8_t*>(to) = static_cast<std::uint8_t>(value);
 }
 
-constexpr bool HoldsInteger(const Destination& destination)
+void Convert(const FieldRow& row, NmeaWorkingCopy work)
 {
-    return HoldsOneOf<std::int8_t*, std::uint8_t*, std::int32_t*>(destination);
-}
-
-constexpr bool FitsItsDestinations(const FieldRow& row)
-{
-    const bool single =
-        HoldsOneOf<std::monostate>(row.second) && HoldsOneOf<std::monostate>(row.third);
     switch (row.conversion) {
-    case Identifier:
-        return single && HoldsOneOf<NmeaIdentifierText*>(row.to);
-    case Letter:
-        return single && HoldsOneOf<char*>(row.to);
-    case Integer:
-        return single && HoldsInteger(row.to);
-    case Truncated:
-        return single && HoldsOneOf<std::int32_t*>(row.to);
-    case TruncatedUnsigned:
-        return single && HoldsOneOf<std::uint32_t*>(row.to);
-    case Number:
-    case Degrees:
-        return single && HoldsOneOf<double*>(row.to);
-    case Pair:
-        return HoldsInteger(row.to) && HoldsInteger(row.second) && HoldsInteger(row.third);
-    }
-    return false;
-}
-
-// Rows in rising field order below the field count, each conversion into fields that can
-// take its result.
-template <std::size_t rowCount>
-constexpr bool IsSound(const FieldTable<rowCount>& table)
-{
-    int previous = -1;
-    for (const FieldRow& row : table.rows) {
-        if (row.field <= previous || row.field >= table.fieldCount || !FitsItsDestinations(row)) {
-            return false;
-        }
-        previous = row.field;
-    }
-    return true;
-}
-
-// ---- the field loop ----
-
-// An integer field keeps the low bits that fit it (C++20 conversions wrap).
-template <typename Slot>
-void StoreInteger(Slot* slot, std::int32_t value)
-{
-    *slot = static_cast<Slot>(value);
-}
-
-// Row `index` of the table applied to the working copy of its field.
-template <const auto& table, std::size_t index>
-[[gnu::always_inline]] inline void Convert(NmeaWorkingCopy work)
-{
-    constexpr FieldRow row = table.rows[index];
-    constexpr auto to = std::get<row.to.index()>(row.to);
-    if constexpr (row.conversion == Identifier) {
-        NmeaIdentifier(work, *to);
-    } else if constexpr (row.conversion == Letter) {
-        *to = NmeaLetter(work);
-    } else if constexpr (row.conversion == Integer) {
-        StoreInteger(to, NmeaInteger(work));
-    } else if constexpr (row.conversion == Truncated) {
-        *to = NmeaTruncated(work);
-    } else if constexpr (row.conversion == TruncatedUnsigned) {
-        *to = NmeaTruncatedUnsigned(work);
-    } else if constexpr (row.conversion == Number) {
-        *to = NmeaNumber(work);
-    } else if constexpr (row.conversion == Degrees) {
-        *to = NmeaDegreesOf(work);
-    } else if constexpr (row.conversion == Pair) {
+    case Conversion::Identifier:
+        NmeaIdentifier(work, *static_cast<NmeaIdentifierText*>(row.to));
+        break;
+    case Conversion::Letter:
+        *static_cast<char*>(row.to) = NmeaLetter(work);
+        break;
+    case Conversion::Integer8:
+        StoreLow8(row.to, NmeaInteger(work));
+        break;
+    case Conversion::Integer32:
+        *static_cast<std::int32_t*>(row.to) = NmeaInteger(work);
+        break;
+    case Conversion::Truncated:
+        *static_cast<std::int32_t*>(row.to) = NmeaTruncated(work);
+        break;
+    case Conversion::TruncatedUnsigned:
+        *static_cast<std::uint32_t*>(row.to) = NmeaTruncatedUnsigned(work);
+        break;
+    case Conversion::Number:
+        *static_cast<double*>(row.to) = NmeaNumber(work);
+        break;
+    case Conversion::Degrees:
+        *static_cast<double*>(row.to) = NmeaDegrees(work);
+        break;
+    case Conversion::Pair8: {
         const NmeaPairValues values = NmeaPair(work);
-        StoreInteger(to, values.first);
-        StoreInteger(std::get<row.second.index()>(row.second), values.second);
-        StoreInteger(std::get<row.third.index()>(row.third), values.third);
+        StoreLow8(row.to, values.first);
+        StoreLow8(row.second, values.second);
+        StoreLow8(row.third, values.third);
+        break;
+    }
+    case Conversion::Pair32: {
+        const NmeaPairValues values = NmeaPair(work);
+        *static_cast<std::int32_t*>(row.to) = values.first;
+        *static_cast<std::int32_t*>(row.second) = values.second;
+        *static_cast<std::int32_t*>(row.third) = values.third;
+        break;
+    }
     }
 }
 
-template <const auto& table>
-constexpr std::size_t RowIndexOf(int field)
+// Field 0 starts at the "$". Each field's working copy is cut at 20 characters; the
+// character after it is passed over as if it were the separator. The loop stops after the
+// field that ends at the "*", at the text's terminating zero, or after fieldCount fields:
+// the group's later fields then keep their values. The rows are in rising field order, so
+// once the last one is done the fields left would only be passed over.
+void RunFieldLoop(const char* sentence, int fieldCount, std::span<const FieldRow> rows)
 {
-    std::size_t index = 0;
-    while (index < table.rows.size() && table.rows[index].field != field) ++index;
-    return index;
-}
-
-// Reads field `number`, which starts at `field`, through its row if it has one; false after
-// the sentence's last field. The working copy is cut at 20 characters; the character after
-// a cut field is passed over as if it were the separator.
-template <const auto& table, int number>
-[[gnu::always_inline]] inline bool ReadField(const char*& field)
-{
-    const NmeaWorkingCopy work = NmeaWorkingCopyOf(field);
-    constexpr std::size_t index = RowIndexOf<table>(number);
-    if constexpr (index < table.rows.size()) Convert<table, index>(work);
-    const char next = field[work.size()];
-    if (next == '*' || next == '\0') return false;
-    field += work.size() + 1;
-    return true;
-}
-
-// Field 0 starts at the "$". The loop stops after the field that ends at the "*", at the
-// text's terminating zero, or after the table's field count: the group's later fields then
-// keep their values.
-template <const auto& table>
-void RunFieldLoop(const char* sentence)
-{
-    [sentence]<int... number>(std::integer_sequence<int, number...>)
-    {
-        const char* field = sentence;
-        bool more = true;
-        ((more = more && ReadField<table, number>(field)), ...);
+    const char* field = sentence;
+    std::size_t row = 0;
+    for (int number = 0; number < fieldCount && row < rows.size(); ++number) {
+        const NmeaWorkingCopy work = NmeaWorkingCopyOf(field);
+        if (rows[row].field == number) Convert(rows[row++], work);
+        const char next = field[work.size()];
+        if (next == '*' || next == '\0') return;
+        field += work.size() + 1;
     }
-    (std::make_integer_sequence<int, table.fieldCount>());
 }
-
-// ---- the tables ----
-
-constexpr NmeaGgaGroup& gga = nmeaRecord.gga;
-// $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*
-constexpr auto kGgaTable = Table(15, std::to_array<FieldRow>({
-                                         {0, Identifier, &gga.identifier},
-                                         {1, Pair, &gga.utcHours, &gga.utcMinutes, &gga.utcSeconds},
-                                         {2, Degrees, &gga.latitude},
-                                         {3, Letter, &gga.latitudeLetter},
-                                         {4, Degrees, &gga.longitude},
-                                         {5, Letter, &gga.longitudeLetter},
-                                         {6, Letter, &gga.fixQuality},
-                                         {7, Integer, &gga.satellitesInUse},
-                                         {8, Truncated, &gga.horizontalDilution},
-                                         {9, Integer, &gga.altitude},
-                                         {10, Letter, &gga.altitudeUnit},
-                                         {11, Truncated, &gga.geoidSeparation},
-                                         {12, Letter, &gga.geoidSeparationUnit},
-                                         {13, Truncated, &gga.differentialAge},
-                                         {14, TruncatedUnsigned, &gga.differentialStation},
-                                     }));
-static_assert(IsSound(kGgaTable));
-
-constexpr NmeaRmcGroup& rmc = nmeaRecord.rmc;
-// $GPRMC,225446,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E*
-constexpr auto kRmcTable = Table(12, std::to_array<FieldRow>({
-                                         {0, Identifier, &rmc.identifier},
-                                         {1, Pair, &rmc.utcHours, &rmc.utcMinutes, &rmc.utcSeconds},
-                                         {2, Letter, &rmc.status},
-                                         {3, Degrees, &rmc.latitude},
-                                         {4, Letter, &rmc.latitudeLetter},
-                                         {5, Degrees, &rmc.longitude},
-                                         {6, Letter, &rmc.longitudeLetter},
-                                         {7, Truncated, &rmc.speedKnots},
-                                         {8, Truncated, &rmc.courseTrue},
-                                         {9, Pair, &rmc.day, &rmc.month, &rmc.year},
-                                         {10, Truncated, &rmc.magneticVariation},
-                                         {11, Letter, &rmc.magneticVariationLetter},
-                                     }));
-static_assert(IsSound(kRmcTable));
-
-constexpr NmeaGllGroup& gll = nmeaRecord.gll;
-// $GPGLL,4916.45,N,12311.12,W,225444,A*   (the position as written, not in degrees)
-constexpr auto kGllTable = Table(7, std::to_array<FieldRow>({
-                                        {0, Identifier, &gll.identifier},
-                                        {1, Number, &gll.latitude},
-                                        {2, Letter, &gll.latitudeLetter},
-                                        {3, Number, &gll.longitude},
-                                        {4, Letter, &gll.longitudeLetter},
-                                        {5, Pair, &gll.utcHours, &gll.utcMinutes, &gll.utcSeconds},
-                                        {6, Letter, &gll.status},
-                                    }));
-static_assert(IsSound(kGllTable));
-
-constexpr NmeaGsaGroup& gsa = nmeaRecord.gsa;
-// $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*
-constexpr auto kGsaTable = Table(18, std::to_array<FieldRow>({
-                                         {0, Identifier, &gsa.identifier},
-                                         {1, Letter, &gsa.selectionMode},
-                                         {2, Letter, &gsa.fixMode},
-                                         {3, Integer, &gsa.satellitesUsed[0]},
-                                         {4, Integer, &gsa.satellitesUsed[1]},
-                                         {5, Integer, &gsa.satellitesUsed[2]},
-                                         {6, Integer, &gsa.satellitesUsed[3]},
-                                         {7, Integer, &gsa.satellitesUsed[4]},
-                                         {8, Integer, &gsa.satellitesUsed[5]},
-                                         {9, Integer, &gsa.satellitesUsed[6]},
-                                         {10, Integer, &gsa.satellitesUsed[7]},
-                                         {11, Integer, &gsa.satellitesUsed[8]},
-                                         {12, Integer, &gsa.satellitesUsed[9]},
-                                         {13, Integer, &gsa.satellitesUsed[10]},
-                                         {14, Integer, &gsa.satellitesUsed[11]},
-                                         {15, Truncated, &gsa.positionDilution},
-                                         {16, Truncated, &gsa.horizontalDilution},
-                                         {17, Truncated, &gsa.verticalDilution},
-                                     }));
-static_assert(IsSound(kGsaTable));
-
-constexpr NmeaGsvGroup& gsv = nmeaRecord.gsv;
-// $GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*
-constexpr auto kGsvTable = Table(
-    20,
-    std::to_array<FieldRow>({
-        {0, Identifier, &gsv.identifier},          {1, Letter, &gsv.totalSentences},
-        {2, Letter, &gsv.sentenceNumber},          {3, Integer, &gsv.satellitesInView},
-        {4, Integer, &gsv.satellites[0].number},   {5, Integer, &gsv.satellites[0].elevation},
-        {6, Integer, &gsv.satellites[0].azimuth},  {7, Integer, &gsv.satellites[0].signalToNoise},
-        {8, Integer, &gsv.satellites[1].number},   {9, Integer, &gsv.satellites[1].elevation},
-        {10, Integer, &gsv.satellites[1].azimuth}, {11, Integer, &gsv.satellites[1].signalToNoise},
-        {12, Integer, &gsv.satellites[2].number},  {13, Integer, &gsv.satellites[2].elevation},
-        {14, Integer, &gsv.satellites[2].azimuth}, {15, Integer, &gsv.satellites[2].signalToNoise},
-        {16, Integer, &gsv.satellites[3].number},  {17, Integer, &gsv.satellites[3].elevation},
-        {18, Integer, &gsv.satellites[3].azimuth}, {19, Integer, &gsv.satellites[3].signalToNoise},
-    }));
-static_assert(IsSound(kGsvTable));
-
-constexpr NmeaVtgGroup& vtg = nmeaRecord.vtg;
-// $GPVTG,054.7,034.4,005.5,010.2*   (the four-value form; fields 5 and 6 are passed over)
-constexpr auto kVtgTable = Table(7, std::to_array<FieldRow>({
-                                        {0, Identifier, &vtg.identifier},
-                                        {1, Truncated, &vtg.courseTrue},
-                                        {2, Truncated, &vtg.courseMagnetic},
-                                        {3, Truncated, &vtg.speedKnots},
-                                        {4, Truncated, &vtg.speedKilometres},
-                                    }));
-static_assert(IsSound(kVtgTable));
-
-constexpr NmeaZdaGroup& zda = nmeaRecord.zda;
-// $GPZDA,201530.00,04,07,2002,00,00*   (fields 7 to 11 do not occur; the count only bounds
-// the loop)
-constexpr auto kZdaTable = Table(12, std::to_array<FieldRow>({
-                                         {0, Identifier, &zda.identifier},
-                                         {1, Pair, &zda.utcHours, &zda.utcMinutes, &zda.utcSeconds},
-                                         {2, Integer, &zda.day},
-                                         {3, Integer, &zda.month},
-                                         {4, Integer, &zda.year},
-                                         {5, Integer, &zda.zoneHours},
-                                         {6, Integer, &zda.zoneMinutes},
-                                     }));
-static_assert(IsSound(kZdaTable));
 
 }  // namespace
 
-void ParseGga(const char* sentence) { RunFieldLoop<kGgaTable>(sentence); }
-void ParseRmc(const char* sentence) { RunFieldLoop<kRmcTable>(sentence); }
-void ParseGll(const char* sentence) { RunFieldLoop<kGllTable>(sentence); }
-void ParseGsa(const char* sentence) { RunFieldLoop<kGsaTable>(sentence); }
-void ParseGsv(const char* sentence) { RunFieldLoop<kGsvTable>(sentence); }
-void ParseVtg(const char* sentence) { RunFieldLoop<kVtgTable>(sentence); }
-void ParseZda(const char* sentence) { RunFieldLoop<kZdaTable>(sentence); }
+// $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*
+void ParseGga(const char* sentence, NmeaGgaGroup& gga)
+{
+    const FieldRow rows[] = {
+        Identifier(gga.identifier),
+        Pair(1, gga.utcHours, gga.utcMinutes, gga.utcSeconds),
+        Degrees(2, gga.latitude),
+        Letter(3, gga.latitudeLetter),
+        Degrees(4, gga.longitude),
+        Letter(5, gga.longitudeLetter),
+        Letter(6, gga.fixQuality),
+        Integer(7, gga.satellitesInUse),
+        Truncated(8, gga.horizontalDilution),
+        Integer(9, gga.altitude),
+        Letter(10, gga.altitudeUnit),
+        Truncated(11, gga.geoidSeparation),
+        Letter(12, gga.geoidSeparationUnit),
+        Truncated(13, gga.differentialAge),
+        Truncated(14, gga.differentialStation),
+    };
+    RunFieldLoop(sentence, 15, rows);
+}
+
+// $GPRMC,225446,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E*
+void ParseRmc(const char* sentence, NmeaRmcGroup& rmc)
+{
+    const FieldRow rows[] = {
+        Identifier(rmc.identifier),
+        Pair(1, rmc.utcHours, rmc.utcMinutes, rmc.utcSeconds),
+        Letter(2, rmc.status),
+        Degrees(3, rmc.latitude),
+        Letter(4, rmc.latitudeLetter),
+        Degrees(5, rmc.longitude),
+        Letter(6, rmc.longitudeLetter),
+        Truncated(7, rmc.speedKnots),
+        Truncated(8, rmc.courseTrue),
+        Pair(9, rmc.day, rmc.month, rmc.year),
+        Truncated(10, rmc.magneticVariation),
+        Letter(11, rmc.magneticVariationLetter),
+    };
+    RunFieldLoop(sentence, 12, rows);
+}
+
+// $GPGLL,4916.45,N,12311.12,W,225444,A*   (the position as written, not in degrees)
+void ParseGll(const char* sentence, NmeaGllGroup& gll)
+{
+    const FieldRow rows[] = {
+        Identifier(gll.identifier),     Number(1, gll.latitude),
+        Letter(2, gll.latitudeLetter),  Number(3, gll.longitude),
+        Letter(4, gll.longitudeLetter), Pair(5, gll.utcHours, gll.utcMinutes, gll.utcSeconds),
+        Letter(6, gll.status),
+    };
+    RunFieldLoop(sentence, 7, rows);
+}
+
+// $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*
+void ParseGsa(const char* sentence, NmeaGsaGroup& gsa)
+{
+    const FieldRow rows[] = {
+        Identifier(gsa.identifier),
+        Letter(1, gsa.selectionMode),
+        Letter(2, gsa.fixMode),
+        Integer(3, gsa.satellitesUsed[0]),
+        Integer(4, gsa.satellitesUsed[1]),
+        Integer(5, gsa.satellitesUsed[2]),
+        Integer(6, gsa.satellitesUsed[3]),
+        Integer(7, gsa.satellitesUsed[4]),
+        Integer(8, gsa.satellitesUsed[5]),
+        Integer(9, gsa.satellitesUsed[6]),
+        Integer(10, gsa.satellitesUsed[7]),
+        Integer(11, gsa.satellitesUsed[8]),
+        Integer(12, gsa.satellitesUsed[9]),
+        Integer(13, gsa.satellitesUsed[10]),
+        Integer(14, gsa.satellitesUsed[11]),
+        Truncated(15, gsa.positionDilution),
+        Truncated(16, gsa.horizontalDilution),
+        Truncated(17, gsa.verticalDilution),
+    };
+    RunFieldLoop(sentence, 18, rows);
+}
+
+// $GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*
+void ParseGsv(const char* sentence, NmeaGsvGroup& gsv)
+{
+    NmeaGsvSatellite* block = gsv.satellites;
+    const FieldRow rows[] = {
+        Identifier(gsv.identifier),    Letter(1, gsv.totalSentences),
+        Letter(2, gsv.sentenceNumber), Integer(3, gsv.satellitesInView),
+        Integer(4, block[0].number),   Integer(5, block[0].elevation),
+        Integer(6, block[0].azimuth),  Integer(7, block[0].signalToNoise),
+        Integer(8, block[1].number),   Integer(9, block[1].elevation),
+        Integer(10, block[1].azimuth), Integer(11, block[1].signalToNoise),
+        Integer(12, block[2].number),  Integer(13, block[2].elevation),
+        Integer(14, block[2].azimuth), Integer(15, block[2].signalToNoise),
+        Integer(16, block[3].number),  Integer(17, block[3].elevation),
+        Integer(18, block[3].azimuth), Integer(19, block[3].signalToNoise),
+    };
+    RunFieldLoop(sentence, 20, rows);
+}
+
+// $GPVTG,054.7,034.4,005.5,010.2*   (the four-value form; fields 5 and 6 are passed over)
+void ParseVtg(const char* sentence, NmeaVtgGroup& vtg)
+{
+    const FieldRow rows[] = {
+        Identifier(vtg.identifier),        Truncated(1, vtg.courseTrue),
+        Truncated(2, vtg.courseMagnetic),  Truncated(3, vtg.speedKnots),
+        Truncated(4, vtg.speedKilometres),
+    };
+    RunFieldLoop(sentence, 7, rows);
+}
+
+// $GPZDA,201530.00,04,07,2002,00,00*   (fields 7 to 11 do not occur; the count only bounds
+// the loop)
+void ParseZda(const char* sentence, NmeaZdaGroup& zda)
+{
+    const FieldRow rows[] = {
+        Identifier(zda.identifier),  Pair(1, zda.utcHours, zda.utcMinutes, zda.utcSeconds),
+        Integer(2, zda.day),         Integer(3, zda.month),
+        Integer(4, zda.year),        Integer(5, zda.zoneHours),
+        Integer(6, zda.zoneMinutes),
+    };
+    RunFieldLoop(sentence, 12, rows);
+}

@@ -16,6 +16,7 @@ inline constexpr std::size_t kNmeaIdentifierLength = 6;
 inline constexpr std::size_t kNmeaOtherSentenceLength = 261;  // characters kept, terminator apart
 
 using NmeaIdentifierText = char[kNmeaIdentifierLength];
+using NmeaOtherSentenceText = char[kNmeaOtherSentenceLength + 1];  // zero-terminated
 
 struct NmeaGgaGroup {
     NmeaIdentifierText identifier;
@@ -128,7 +129,7 @@ struct NmeaRecord {
     NmeaGsvGroup gsv;
     NmeaVtgGroup vtg;
     NmeaZdaGroup zda;
-    char otherSentence[kNmeaOtherSentenceLength + 1];  // zero-terminated
+    NmeaOtherSentenceText otherSentence;
 };
 
 // The one record of the process, zero-filled at start and never reset. Written only on the

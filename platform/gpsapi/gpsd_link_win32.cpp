@@ -14,6 +14,11 @@ void Signal(HANDLE event)
     if (event) SetEvent(event);
 }
 
+bool StopRequested(GpsdLink& link, DWORD waitMs)
+{
+    return WaitForSingleObject(link.stopEvent, waitMs) == WAIT_OBJECT_0;
+}
+
 // Waits for the stop request or the socket's event. True when the socket has news.
 bool WaitForSocket(GpsdLink& link, DWORD timeoutMs)
 {
@@ -95,7 +100,9 @@ bool TakeLine(GpsdLink& link, std::string_view line)
 }
 
 // Reads reports until gpsd closes the connection, an error occurs or the stop request
-// comes. True when at least one report arrived.
+// comes. True when at least one report arrived. A gpsd that sends without pause never lets
+// recv run dry, so the stop request is looked at before every read, not only between
+// socket events.
 bool Serve(GpsdLink& link)
 {
     ResetGpsdLines(link.lines);
@@ -108,6 +115,7 @@ bool Serve(GpsdLink& link)
         WSANETWORKEVENTS events{};
         if (WSAEnumNetworkEvents(link.socket, link.socketEvent, &events) != 0) return reported;
         for (;;) {
+            if (StopRequested(link, 0)) return reported;
             int n = recv(link.socket, chunk, sizeof chunk, 0);
             if (n == 0) return reported;
             if (n < 0) {
@@ -122,11 +130,6 @@ bool Serve(GpsdLink& link)
         if (events.lNetworkEvents & FD_CLOSE) return reported;
     }
     return reported;
-}
-
-bool StopRequested(GpsdLink& link, DWORD waitMs)
-{
-    return WaitForSingleObject(link.stopEvent, waitMs) == WAIT_OBJECT_0;
 }
 
 DWORD WINAPI LinkThread(void* parameter)
@@ -201,7 +204,9 @@ GpsdLink* OpenGpsdLink(const GpsdAddress& address, HANDLE newLocationReady,
 void CloseGpsdLink(GpsdLink* link)
 {
     SetEvent(link->stopEvent);
-    // A thread that does not end in time may still touch the link: leave it to the process.
+    // The thread ends within one read of the request; the wait is a last resort for a thread
+    // held up elsewhere (a name lookup), which may still touch the link: leave it to the
+    // process then.
     if (WaitForSingleObject(link->thread, kCloseWaitMs) != WAIT_OBJECT_0) return;
     FreeLink(link);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "locator/fix_report.h"
 #include "locator/nmea/nmea_record.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_F(NmeaDecoder, RoutesByTheFirstSixCharacters)
 TEST_F(NmeaDecoder, OtherSentenceKeepsItsFirst261CharactersAndIsReplacedWhole)
 {
     const std::string longText = "$" + std::string(298, 'x') + "*";
-    KeepOtherSentence(longText.c_str());
+    KeepOtherSentence(longText.c_str(), nmeaRecord.otherSentence);
     EXPECT_EQ(std::string(nmeaRecord.otherSentence), longText.substr(0, 261));
     DecodeNmeaSentence("$PGRMZ,48,f,3*");
     EXPECT_STREQ(nmeaRecord.otherSentence, "$PGRMZ,48,f,3*");
@@ -122,6 +123,20 @@ TEST_F(NmeaDecoder, FixIsValidExactlyWhenTheLatestRmcSaysA)
     EXPECT_EQ(position.latitude, 0.0);
     DecodeNmeaSentence("$GPRMC,225447,a*");
     EXPECT_FALSE(CurrentPosition().fixValid);
+}
+
+// Garbage in a position field must give a position that the fix acceptance refuses, never
+// a plausible one: degrees that a 32-bit reading would wrap to 40 stay beyond 90.
+TEST_F(NmeaDecoder, GarbageDegreesGiveAnImpossiblePosition)
+{
+    const char* latitudes[] = {"429496733600", "-429496733600", "99999999999999999999"};
+    for (const char* latitude : latitudes) {
+        DecodeNmeaSentence("$GPRMC,1,A*");
+        DecodeNmeaSentence(("$GPGGA,1," + std::string(latitude) + ",N,1,E*").c_str());
+        PositionSample sample;
+        GetNmeaPosition(&sample.latitude, &sample.longitude, &sample.fixValid);
+        EXPECT_FALSE(IsAcceptableFix(sample, true)) << latitude << " gave " << sample.latitude;
+    }
 }
 
 TEST_F(NmeaDecoder, EachDestinationIsOptional)

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -109,6 +110,10 @@ TEST(NmeaNumber, IsTheDoubleNearestToTheWrittenNumber)
         {"below the double range", "1e-400", 0.0},
         {"beyond the double range", "1e400", infinity},
         {"negative beyond the range", "-1e400", -infinity},
+        {"exponent of the largest long long", "1E9223372036854775807", infinity},
+        {"small mantissa, largest exponent", "0.001E9223372036854775807", infinity},
+        {"small mantissa, most negative exponent", "0.001E-9223372036854775807", 0.0},
+        {"exponent beyond a long long", "1e99999999999999999999", infinity},
         {"not a decimal: inf", "inf", 0.0},
         {"not a decimal: nan", "nan", 0.0},
         {"not a decimal: hex", "0x1p3", 0.0},
@@ -118,29 +123,35 @@ TEST(NmeaNumber, IsTheDoubleNearestToTheWrittenNumber)
     ExpectEach(cases, NmeaNumber);
 }
 
-// Numbers in the shapes receivers write and longer ones, with and without exponents,
-// against from_chars on the same text.
-TEST(NmeaNumber, AgreesWithFromCharsOnGeneratedNumbers)
+// Numbers in the shapes receivers write and longer ones, with leading blanks, signs and
+// exponents (now and then far beyond the double range either way), against strtod in the C
+// locale: a reference that shares no code with NmeaNumber.
+TEST(NmeaNumber, AgreesWithStrtodOnGeneratedNumbers)
 {
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     std::uint32_t state = 12345;
     const auto next = [&state] {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
+    const char* blanks[] = {"", "", "", " ", "\t", "  \t "};
+    const char* signs[] = {"", "", "-", "+"};
     for (int n = 0; n < 20000; ++n) {
-        std::string text = std::to_string(next() % 100000);
+        std::string text = blanks[next() % std::size(blanks)];
+        text += signs[next() % std::size(signs)];
+        text += std::to_string(next() % 100000);
         if (next() % 4 != 0) {
             text += '.';
             text += std::to_string(next()).substr(0, 1 + next() % 9);
         }
         if (next() % 3 == 0) text += std::to_string(next());  // past 15 digits now and then
         if (next() % 8 == 0) {
-            text += 'e';
-            text += std::to_string(static_cast<int>(next() % 80) - 40);
+            const int range = next() % 4 == 0 ? 800 : 80;  // 10^-400 to 10^400 or 10^-40 to 10^40
+            text += next() % 2 == 0 ? 'e' : 'E';
+            text += std::to_string(static_cast<int>(next() % range) - range / 2);
         }
-        double expected = 0.0;
-        std::from_chars(text.data(), text.data() + text.size(), expected);
-        ASSERT_EQ(NmeaNumber(text), expected) << text;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(NmeaNumber(text), expected) << "'" << text << "'";
     }
 }
 
@@ -157,11 +168,37 @@ TEST(NmeaTruncated, DropsTheFractionTowardZeroAndSaturates)
         {"-1e30", "-1e30", int32Min},
         {"smallest int32", "-2147483648.9", int32Min},
         {"infinite", "1e999", int32Max},
-        {"rounds to 2.0 first", "1.99999999999999999", 2},
         {"empty", "", 0},
         {"letters", "M", 0},
     };
     ExpectEach(cases, NmeaTruncated);
+}
+
+// The fraction is dropped from the number as written, never from a double that 16 or more
+// significant digits would round up to the next integer first.
+TEST(NmeaTruncated, DropsTheFractionFromTheText)
+{
+    const ConversionCase<std::int32_t> cases[] = {
+        {"seventeen nines below one", "0.99999999999999999", 0},
+        {"below two", "1.99999999999999999", 1},
+        {"below the largest int32", "2147483646.99999999", 2147483646},
+        {"negative below one", "-0.99999999999999999", 0},
+        {"negative", "-7.99999999999999999", -7},
+        {"exponent moves the point right", "1.99999999999999999e1", 19},
+        {"exponent moves the point left", "199999999999999999e-17", 1},
+        {"exponent past the digits", "12e3", 12000},
+        {"leading zeros", "0000000000000000000042.5", 42},
+        {"all zeros, huge exponent", "0.000e99999", 0},
+        {"largest exponent", "1e9223372036854775807", int32Max},
+        {"most negative exponent", "1e-9223372036854775807", 0},
+        {"eleven digits", "21474836470", int32Max},
+    };
+    ExpectEach(cases, NmeaTruncated);
+    const ConversionCase<std::uint32_t> unsignedCases[] = {
+        {"below the largest uint32", "4294967294.99999999999", 4294967294u},
+        {"negative below zero", "-0.99999999999999999", 0},
+    };
+    ExpectEach(unsignedCases, NmeaTruncatedUnsigned);
 }
 
 TEST(NmeaTruncatedUnsigned, SaturatesToTheUnsignedRange)
@@ -246,6 +283,24 @@ TEST(NmeaDegrees, StaysDefinedForMalformedText)
     EXPECT_EQ(NmeaDegrees("N"), 0.0);
     EXPECT_EQ(NmeaDegrees("00.5e999"), infinity);
     EXPECT_TRUE(std::isfinite(NmeaDegrees("99999999999999999.9")));
+}
+
+// Degrees beyond the 32-bit range saturate instead of wrapping: 4294967336 degrees must
+// not come out as 40, a latitude that passes for a real one.
+TEST(NmeaDegrees, DegreesBeyondTheIntegerRangeStayImpossible)
+{
+    constexpr double kOneSixtieth = 1.0 / 60.0;
+    const struct {
+        const char* legend;
+        const char* text;
+        double degrees;
+    } cases[] = {
+        {"2^32 + 40 degrees", "429496733600", 2147483647.0},
+        {"negative, as written", "-429496733600", -2147483648.0},
+        {"fifteen nines and minutes", "99999999999999999.9", 2147483647.0 + 99.9 * kOneSixtieth},
+        {"largest int32 degrees", "214748364700", 2147483647.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NmeaDegrees(c.text), c.degrees) << c.legend;
 }
 
 }  // namespace

@@ -16,16 +16,10 @@ std::string IdentifierOf(const NmeaIdentifierText& identifier)
     return std::string(identifier, sizeof identifier);
 }
 
-// Every test starts from the zero-filled record of a fresh run.
-class NmeaParsers : public ::testing::Test {
-  protected:
-    void SetUp() override { nmeaRecord = NmeaRecord{}; }
-};
-
-TEST_F(NmeaParsers, GgaFillsItsGroup)
+TEST(NmeaParsers, GgaFillsItsGroup)
 {
-    ParseGga("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*");
-    const NmeaGgaGroup& gga = nmeaRecord.gga;
+    NmeaGgaGroup gga{};
+    ParseGga("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*", gga);
     EXPECT_EQ(IdentifierOf(gga.identifier), "$GPGGA");
     EXPECT_EQ(gga.utcHours, 12);
     EXPECT_EQ(gga.utcMinutes, 35);
@@ -45,10 +39,10 @@ TEST_F(NmeaParsers, GgaFillsItsGroup)
     EXPECT_EQ(gga.differentialStation, 0u);
 }
 
-TEST_F(NmeaParsers, GgaOutOfRangeValuesFollowTheConversionRules)
+TEST(NmeaParsers, GgaOutOfRangeValuesFollowTheConversionRules)
 {
-    ParseGga("$GPGGA,123519,4807.038,N,01131.000,E,1,264,1e30,99999999999,M,-1e30,M,2.5,-5*");
-    const NmeaGgaGroup& gga = nmeaRecord.gga;
+    NmeaGgaGroup gga{};
+    ParseGga("$GPGGA,123519,4807.038,N,01131.000,E,1,264,1e30,99999999999,M,-1e30,M,2.5,-5*", gga);
     EXPECT_EQ(gga.satellitesInUse, 8) << "an 8-bit slot keeps the low 8 bits";
     EXPECT_EQ(gga.horizontalDilution, std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(gga.altitude, 1215752191) << "the integer keeps the low 32 bits";
@@ -57,11 +51,11 @@ TEST_F(NmeaParsers, GgaOutOfRangeValuesFollowTheConversionRules)
     EXPECT_EQ(gga.differentialStation, 0u) << "a negative station saturates to 0";
 }
 
-TEST_F(NmeaParsers, ShortSentenceLeavesTheLaterFieldsAsTheyWere)
+TEST(NmeaParsers, ShortSentenceLeavesTheLaterFieldsAsTheyWere)
 {
-    ParseGga("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*");
-    ParseGga("$GPGGA,010203,1000.000,S,02000.000,W*");
-    const NmeaGgaGroup& gga = nmeaRecord.gga;
+    NmeaGgaGroup gga{};
+    ParseGga("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*", gga);
+    ParseGga("$GPGGA,010203,1000.000,S,02000.000,W*", gga);
     EXPECT_EQ(gga.utcHours, 1);
     EXPECT_EQ(gga.utcSeconds, 3);
     EXPECT_NEAR(gga.latitude, 10.0, 1e-12);
@@ -72,11 +66,11 @@ TEST_F(NmeaParsers, ShortSentenceLeavesTheLaterFieldsAsTheyWere)
     EXPECT_EQ(gga.geoidSeparationUnit, 'M');
 }
 
-TEST_F(NmeaParsers, EmptyFieldsStoreZero)
+TEST(NmeaParsers, EmptyFieldsStoreZero)
 {
-    ParseGga("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*");
-    ParseGga("$GPGGA,,,,,,0,,,,,,,,*");
-    const NmeaGgaGroup& gga = nmeaRecord.gga;
+    NmeaGgaGroup gga{};
+    ParseGga("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*", gga);
+    ParseGga("$GPGGA,,,,,,0,,,,,,,,*", gga);
     EXPECT_EQ(gga.utcHours, 0);
     EXPECT_EQ(gga.latitude, 0.0);
     EXPECT_EQ(gga.latitudeLetter, '\0');
@@ -86,11 +80,11 @@ TEST_F(NmeaParsers, EmptyFieldsStoreZero)
     EXPECT_EQ(gga.altitudeUnit, '\0');
 }
 
-TEST_F(NmeaParsers, RmcFillsItsGroupUpToItsFieldCount)
+TEST(NmeaParsers, RmcFillsItsGroupUpToItsFieldCount)
 {
+    NmeaRmcGroup rmc{};
     // A 13th field (the mode indicator of later NMEA versions) is not looked at.
-    ParseRmc("$GPRMC,225446.33,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E,A*");
-    const NmeaRmcGroup& rmc = nmeaRecord.rmc;
+    ParseRmc("$GPRMC,225446.33,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E,A*", rmc);
     EXPECT_EQ(IdentifierOf(rmc.identifier), "$GPRMC");
     EXPECT_EQ(rmc.utcHours, 22);
     EXPECT_EQ(rmc.utcMinutes, 54);
@@ -109,25 +103,26 @@ TEST_F(NmeaParsers, RmcFillsItsGroupUpToItsFieldCount)
     EXPECT_EQ(rmc.magneticVariationLetter, 'E');
 }
 
-TEST_F(NmeaParsers, TimeFieldsOfFourCharactersOrNone)
+TEST(NmeaParsers, TimeFieldsOfFourCharactersOrNone)
 {
-    ParseRmc("$GPRMC,1234,V*");
-    EXPECT_EQ(nmeaRecord.rmc.utcHours, 12);
-    EXPECT_EQ(nmeaRecord.rmc.utcMinutes, 34);
-    EXPECT_EQ(nmeaRecord.rmc.utcSeconds, 0);
-    ParseRmc("$GPRMC,,V*");
-    EXPECT_EQ(nmeaRecord.rmc.utcHours, 0);
-    EXPECT_EQ(nmeaRecord.rmc.utcMinutes, 0);
-    EXPECT_EQ(nmeaRecord.rmc.utcSeconds, 0);
+    NmeaRmcGroup rmc{};
+    ParseRmc("$GPRMC,1234,V*", rmc);
+    EXPECT_EQ(rmc.utcHours, 12);
+    EXPECT_EQ(rmc.utcMinutes, 34);
+    EXPECT_EQ(rmc.utcSeconds, 0);
+    ParseRmc("$GPRMC,,V*", rmc);
+    EXPECT_EQ(rmc.utcHours, 0);
+    EXPECT_EQ(rmc.utcMinutes, 0);
+    EXPECT_EQ(rmc.utcSeconds, 0);
 }
 
-TEST_F(NmeaParsers, FieldLongerThanTwentyIsCutAndItsNextCharacterPassedOver)
+TEST(NmeaParsers, FieldLongerThanTwentyIsCutAndItsNextCharacterPassedOver)
 {
+    NmeaRmcGroup rmc{};
     // Field 3 has 25 characters: its first 20 are the latitude, the 21st is taken for
     // the separator, and "0012" becomes field 4 (latitude letter '0'); "N" then is
     // read as the longitude, which is 0.
-    ParseRmc("$GPRMC,225446,A,4916.450000000000000X0012,N,12311.12,W*");
-    const NmeaRmcGroup& rmc = nmeaRecord.rmc;
+    ParseRmc("$GPRMC,225446,A,4916.450000000000000X0012,N,12311.12,W*", rmc);
     EXPECT_NEAR(rmc.latitude, 49.0 + 16.45 / 60.0, 1e-12);
     EXPECT_EQ(rmc.latitudeLetter, '0');
     EXPECT_EQ(rmc.longitude, 0.0);
@@ -135,18 +130,19 @@ TEST_F(NmeaParsers, FieldLongerThanTwentyIsCutAndItsNextCharacterPassedOver)
     EXPECT_EQ(rmc.speedKnots, 0) << "'W', the last field";
 }
 
-TEST_F(NmeaParsers, TextWithoutStarEndsAtItsTerminator)
+TEST(NmeaParsers, TextWithoutStarEndsAtItsTerminator)
 {
-    ParseGll("$GPGLL,4916.45,N");
-    EXPECT_EQ(nmeaRecord.gll.latitude, 4916.45);
-    EXPECT_EQ(nmeaRecord.gll.latitudeLetter, 'N');
-    EXPECT_EQ(nmeaRecord.gll.longitude, 0.0);
+    NmeaGllGroup gll{};
+    ParseGll("$GPGLL,4916.45,N", gll);
+    EXPECT_EQ(gll.latitude, 4916.45);
+    EXPECT_EQ(gll.latitudeLetter, 'N');
+    EXPECT_EQ(gll.longitude, 0.0);
 }
 
-TEST_F(NmeaParsers, GllKeepsTheNumbersAsWritten)
+TEST(NmeaParsers, GllKeepsTheNumbersAsWritten)
 {
-    ParseGll("$GPGLL,4916.45,N,12311.12,W,225444,A*");
-    const NmeaGllGroup& gll = nmeaRecord.gll;
+    NmeaGllGroup gll{};
+    ParseGll("$GPGLL,4916.45,N,12311.12,W,225444,A*", gll);
     EXPECT_EQ(IdentifierOf(gll.identifier), "$GPGLL");
     EXPECT_EQ(gll.latitude, 4916.45);
     EXPECT_EQ(gll.latitudeLetter, 'N');
@@ -158,11 +154,11 @@ TEST_F(NmeaParsers, GllKeepsTheNumbersAsWritten)
     EXPECT_EQ(gll.status, 'A');
 }
 
-TEST_F(NmeaParsers, GsaFillsTheTwelveSlotsInOrder)
+TEST(NmeaParsers, GsaFillsTheTwelveSlotsInOrder)
 {
-    ParseGsa("$GPGSA,M,2,01,02,03,04,05,06,07,08,09,10,11,12,9.9,9.9,9.9*");
-    ParseGsa("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*");
-    const NmeaGsaGroup& gsa = nmeaRecord.gsa;
+    NmeaGsaGroup gsa{};
+    ParseGsa("$GPGSA,M,2,01,02,03,04,05,06,07,08,09,10,11,12,9.9,9.9,9.9*", gsa);
+    ParseGsa("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*", gsa);
     EXPECT_EQ(IdentifierOf(gsa.identifier), "$GPGSA");
     EXPECT_EQ(gsa.selectionMode, 'A');
     EXPECT_EQ(gsa.fixMode, '3');
@@ -175,10 +171,10 @@ TEST_F(NmeaParsers, GsaFillsTheTwelveSlotsInOrder)
     EXPECT_EQ(gsa.verticalDilution, 2);
 }
 
-TEST_F(NmeaParsers, GsvSeriesLandsInOneGroup)
+TEST(NmeaParsers, GsvSeriesLandsInOneGroup)
 {
-    ParseGsv("$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*");
-    const NmeaGsvGroup& gsv = nmeaRecord.gsv;
+    NmeaGsvGroup gsv{};
+    ParseGsv("$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*", gsv);
     EXPECT_EQ(IdentifierOf(gsv.identifier), "$GPGSV");
     EXPECT_EQ(gsv.totalSentences, '2');
     EXPECT_EQ(gsv.sentenceNumber, '1');
@@ -195,32 +191,32 @@ TEST_F(NmeaParsers, GsvSeriesLandsInOneGroup)
         }
     };
     expectBlocks(first, "first sentence");
-    ParseGsv("$GPGSV,2,2,08,15,10,057,30,19,05,299,28*");
+    ParseGsv("$GPGSV,2,2,08,15,10,057,30,19,05,299,28*", gsv);
     EXPECT_EQ(gsv.sentenceNumber, '2');
     expectBlocks({{{15, 10, 57, 30}, {19, 5, 299, 28}, first[2], first[3]}}, "second sentence");
 }
 
-TEST_F(NmeaParsers, VtgReadsFourValuesAndPassesOverTheRest)
+TEST(NmeaParsers, VtgReadsFourValuesAndPassesOverTheRest)
 {
-    ParseVtg("$GPVTG,054.7,034.4,005.5,010.2*");
-    const NmeaVtgGroup& vtg = nmeaRecord.vtg;
+    NmeaVtgGroup vtg{};
+    ParseVtg("$GPVTG,054.7,034.4,005.5,010.2*", vtg);
     EXPECT_EQ(IdentifierOf(vtg.identifier), "$GPVTG");
     EXPECT_EQ(vtg.courseTrue, 54);
     EXPECT_EQ(vtg.courseMagnetic, 34);
     EXPECT_EQ(vtg.speedKnots, 5);
     EXPECT_EQ(vtg.speedKilometres, 10);
     // With unit letters the four slots get true course, 'T', magnetic course, 'M'.
-    ParseVtg("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*");
+    ParseVtg("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*", vtg);
     EXPECT_EQ(vtg.courseTrue, 54);
     EXPECT_EQ(vtg.courseMagnetic, 0);
     EXPECT_EQ(vtg.speedKnots, 34);
     EXPECT_EQ(vtg.speedKilometres, 0);
 }
 
-TEST_F(NmeaParsers, ZdaFillsTimeDateAndZone)
+TEST(NmeaParsers, ZdaFillsTimeDateAndZone)
 {
-    ParseZda("$GPZDA,201530.00,04,07,2002,00,00*");
-    const NmeaZdaGroup& zda = nmeaRecord.zda;
+    NmeaZdaGroup zda{};
+    ParseZda("$GPZDA,201530.00,04,07,2002,00,00*", zda);
     EXPECT_EQ(IdentifierOf(zda.identifier), "$GPZDA");
     EXPECT_EQ(zda.utcHours, 20);
     EXPECT_EQ(zda.utcMinutes, 15);
@@ -230,18 +226,19 @@ TEST_F(NmeaParsers, ZdaFillsTimeDateAndZone)
     EXPECT_EQ(zda.year, 2002);
     EXPECT_EQ(zda.zoneHours, 0);
     EXPECT_EQ(zda.zoneMinutes, 0);
-    ParseZda("$GPZDA,201530.00,04,07,2002,-05,30*");
+    ParseZda("$GPZDA,201530.00,04,07,2002,-05,30*", zda);
     EXPECT_EQ(zda.zoneHours, -5);
     EXPECT_EQ(zda.zoneMinutes, 30);
 }
 
-TEST_F(NmeaParsers, EachParserWritesOnlyItsOwnGroup)
+TEST(NmeaParsers, EachParserWritesOnlyItsOwnGroup)
 {
-    ParseGsv("$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*");
-    NmeaRecord expected = nmeaRecord;
-    ParseZda("$GPZDA,201530.00,04,07,2002,00,00*");
-    expected.zda = nmeaRecord.zda;
-    EXPECT_EQ(std::memcmp(&expected, &nmeaRecord, sizeof expected), 0);
+    NmeaRecord record{};
+    ParseGsv("$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*", record.gsv);
+    NmeaRecord expected = record;
+    ParseZda("$GPZDA,201530.00,04,07,2002,00,00*", record.zda);
+    expected.zda = record.zda;
+    EXPECT_EQ(std::memcmp(&expected, &record, sizeof expected), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -133,6 +134,51 @@ struct FakeGpsd {
         if (client != INVALID_SOCKET) closesocket(client);
         if (listener != INVALID_SOCKET) closesocket(listener);
     }
+};
+
+// A gpsd that never pauses: one line sent over and over, as fast as the socket takes it,
+// on a thread of its own, until a send fails (the driver hung up, or the test did).
+class Flood {
+  public:
+    Flood(SOCKET client, const std::string& line) : client_(client)
+    {
+        while (block_.size() < 65536) block_ += line;
+        busy_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+
+    // Waits until a good many times the driver's buffers have gone out: it is reading.
+    bool Busy() const { return WaitForSingleObject(busy_, kPatienceMs) == WAIT_OBJECT_0; }
+
+    // Waits for the flood to end by itself: a send failed.
+    bool Ended(DWORD waitMs) const { return WaitForSingleObject(thread_, waitMs) == WAIT_OBJECT_0; }
+
+    ~Flood()
+    {
+        WaitForSingleObject(thread_, INFINITE);  // the test hangs up first
+        CloseHandle(thread_);
+        CloseHandle(busy_);
+    }
+
+  private:
+    static DWORD WINAPI Run(void* parameter)
+    {
+        Flood& flood = *static_cast<Flood*>(parameter);
+        std::size_t sent = 0;
+        for (;;) {
+            const int n =
+                send(flood.client_, flood.block_.data(), static_cast<int>(flood.block_.size()), 0);
+            if (n <= 0) return 0;
+            sent += static_cast<std::size_t>(n);
+            if (sent >= kBusyBytes) SetEvent(flood.busy_);
+        }
+    }
+
+    static constexpr std::size_t kBusyBytes = 4 << 20;
+    SOCKET client_;
+    std::string block_;
+    HANDLE busy_ = nullptr;
+    HANDLE thread_ = nullptr;
 };
 
 std::string Tpv(double latitude, double longitude)
@@ -331,6 +377,42 @@ TEST_F(GpsapiDll, RefusesBadRecordsAndHandles)
     EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_INVALID_HANDLE)) << "closed twice";
     EXPECT_EQ(Dll().get(device, &position, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_HANDLE))
         << "polled after close";
+}
+
+TEST_F(GpsapiDll, CloseEndsTheLinkAtOnceWhileGpsdFloods)
+{
+    // Whatever an unpaced gpsd sends, a close stops the reading: the driver hangs up before
+    // the close returns (the flood's next sends fail). Half a second is what a close may
+    // take; the bound here leaves a busy Wine room and still lies far below the driver's
+    // last resort of waiting 5 s for its thread.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kCloseBound = std::chrono::milliseconds(2500);
+    const struct {
+        const char* legend;
+        std::string line;
+    } cases[] = {
+        {"mode-1 reports", "{\"class\":\"TPV\",\"device\":\"/dev/pts/1\",\"mode\":1}\r\n"},
+        {"junk lines", "\x01{{{ not a report ]]\r\n"},
+        {"one endless line", std::string(4096, '[')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        void* device = Dll().open(nullptr, nullptr, nullptr, 0);
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(gpsd.Accept(), kWatch);
+        {
+            Flood flood(gpsd.client, c.line);
+            EXPECT_TRUE(flood.Busy());
+            const Clock::time_point start = Clock::now();
+            EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+            const auto took = Clock::now() - start;
+            EXPECT_TRUE(flood.Ended(kPatienceMs)) << "the driver still reads after its close";
+            EXPECT_LT(took, kCloseBound)
+                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+            shutdown(gpsd.client, SD_BOTH);  // a flood still sending ends here
+            gpsd.HangUp();
+        }
+    }
 }
 
 }  // namespace
