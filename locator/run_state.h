@@ -18,7 +18,7 @@ struct RunState {
     // Set once by the Stop button on the window thread, read by the worker before every
     // sample: atomic, so the worker always sees the current value.
     std::atomic<bool> stopRequest{false};
-    bool radioSwitchedOn = false;  // this run switched the Bluetooth radio on
+    bool radioSwitchedOn = false;  // this run asked for the radio on (even if that failed)
     int waitCounter = 0;           // step of the lamp's blinking, worker thread only
     wchar_t textBuffer[60] = {};   // scratch for texts loaded from the string table
 };
