@@ -165,6 +165,17 @@ class SaveWhileHeldTests(HeldFileTestCase):
         self.assertEqual(new, se.read_bytes(path))
         self.assertEqual([], se.leftovers(se.programs_folder()))
 
+    def test_existing_shortcut_held_by_a_save_is_still_asked_about(self):
+        path, old = self.old_shortcut()
+        editor = self.editor()
+        dialog = editor.open_name_dialog()
+        wd.set_text(dialog, se.NAME, SHORTCUT_NAME)
+        hold = self.hold(path)
+        editor.press("F2", dialog)  # Ok: the dialog looks whether the name exists
+        hold.stop()
+        wd.answer(self.expect_box(se.QUESTION_CAPTION, se.SHORTCUT_EXISTS), "NO")
+        self.assertEqual(old, se.read_bytes(path))
+
 
 class TwoEditorsTests(se.EditorTestCase):
 
