@@ -8,10 +8,3 @@ std::wstring SiblingPath(std::wstring_view modulePath, std::wstring_view fileNam
     path += fileName;
     return path;
 }
-
-std::wstring FolderOf(std::wstring_view path)
-{
-    const std::size_t slash = path.rfind(L'\\');
-    return slash == std::wstring_view::npos ? std::wstring(L".")
-                                            : std::wstring(path.substr(0, slash + 1));
-}

@@ -6,7 +6,3 @@
 // `modulePath` with everything after its last backslash replaced by `fileName`; a path
 // without a backslash is replaced whole.
 std::wstring SiblingPath(std::wstring_view modulePath, std::wstring_view fileName);
-
-// The folder of `path` with its backslash ("C:\\" for a file in a drive's root), or "."
-// (the current folder) for a path without a backslash.
-std::wstring FolderOf(std::wstring_view path);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "locator/run_state.h"
+#include "common/sharing_retry_win32.h"
 #include "common/sibling_path.h"
 #include "resources/gondrel_ids.h"
 
@@ -20,7 +21,9 @@ void LoadLaunchSettings()
     wchar_t modulePath[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, modulePath, std::size(modulePath));
     const std::wstring path = SiblingPath(modulePath, L"settings.ini");
-    std::FILE* file = _wfopen(path.c_str(), L"rt");
+    // A save of the editor holds the file for a moment while it swaps the new one in; only
+    // a file that is missing or cannot be read at all leaves the defaults.
+    std::FILE* file = OpenWhenFree(path.c_str(), L"rt");
     if (file == nullptr) {
         return;
     }

@@ -71,11 +71,13 @@ void CreateShortcut();
 INT_PTR CALLBACK ShortcutNameDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Writing a file whole or not at all (safe_write_win32.cpp): the pieces go to a new file
-// beside `path`, which then replaces `path` in one step. False, with `path` as it was and
-// no new file left behind, when `path` is read-only or cannot be opened for writing, or
-// when the new file cannot be made, written to the disk whole, or moved.
+// beside `path`, named `path` with ".tmp" added, which then replaces `path` in one step.
+// False, with `path` as it was and no new file left behind, when `path` is read-only or
+// cannot be opened for writing, or when the new file cannot be made, written to the disk
+// whole, or moved; a `path` that another program holds is waited for a moment first.
 enum class FileMode { Text, Binary };
 bool WriteFileWhole(const wchar_t* path, const std::vector<std::wstring>& pieces, FileMode mode);
 
-// Moves `newFile` over `path` in one step (file_replace_win32.cpp).
+// Moves `newFile` over `path` in one step (file_replace_win32.cpp), trying again for a
+// moment while a reader has `path` open.
 bool ReplaceFileWithNew(const wchar_t* newFile, const wchar_t* path);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ce_shell.h"
+#include "common/sharing_retry_win32.h"
 #include "resources/settings_ids.h"
 #include "settings/editor.h"
 
@@ -124,7 +125,9 @@ void LoadIntoControls()
     // Without a file the editor's own defaults; with one, the window template's values
     // for whatever the file leaves out.
     EditorValues values = EditorDefaults();
-    if (std::FILE* file = _wfopen(editorState.settingsPath, L"rt")) {
+    // An open that meets another program's save is tried again, so a file that exists is
+    // never taken for a missing one.
+    if (std::FILE* file = OpenWhenFree(editorState.settingsPath, L"rt")) {
         values = EditorValues{};
         ReadEditorSettingsFile(values, file);
         std::fclose(file);

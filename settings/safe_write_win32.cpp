@@ -6,13 +6,16 @@
 #include <io.h>
 #include <string>
 
-#include "common/sibling_path.h"
+#include "common/sharing_retry_win32.h"
 #include "settings/editor.h"
 #include "settings/write_piece.h"
 
 namespace {
 
-constexpr wchar_t kNewFilePrefix[] = L"gdl";
+// The new file is the target's name with this added: the same name at every save of that
+// target, made anew each time, so a save that was cut short (the editor killed, the device
+// switched off) leaves one stray file at most, which the next save of it takes over.
+constexpr wchar_t kNewFileSuffix[] = L".tmp";
 
 // Whether `path` may be replaced: a file that does not exist yet, or one that its owner
 // could write. The swap itself needs only the folder's write access, so without this a
@@ -26,13 +29,21 @@ bool MayReplace(const wchar_t* path)
     if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
         return false;
     }
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    CloseHandle(file);
-    return true;
+    // A program that holds the file without sharing it (a save of its own swapping it in)
+    // lets go of it in a moment; meanwhile the open says nothing about the rights.
+    const TryResult opened = RetryWhileInUse(
+        [path] {
+            HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                return GetLastError() == ERROR_SHARING_VIOLATION ? TryResult::InUse
+                                                                 : TryResult::Failed;
+            }
+            CloseHandle(file);
+            return TryResult::Done;
+        },
+        kSystemClock);
+    return opened == TryResult::Done;
 }
 
 // Writes the pieces and makes sure they reached the disk. The C runtime's fclose may
@@ -55,17 +66,14 @@ bool WriteFileWhole(const wchar_t* path, const std::vector<std::wstring>& pieces
     if (!MayReplace(path)) {
         return false;
     }
-    wchar_t newFile[MAX_PATH] = L"";
-    if (GetTempFileNameW(FolderOf(path).c_str(), kNewFilePrefix, 0, newFile) == 0) {
-        return false;
-    }
-    std::FILE* file = _wfopen(newFile, mode == FileMode::Text ? L"wt" : L"wb");
+    const std::wstring newFile = std::wstring(path) + kNewFileSuffix;
+    // An earlier save's stray file is emptied and written anew.
+    std::FILE* file = _wfopen(newFile.c_str(), mode == FileMode::Text ? L"wt" : L"wb");
     if (file == nullptr) {
-        DeleteFileW(newFile);
         return false;
     }
-    if (!WriteAndClose(file, pieces) || !ReplaceFileWithNew(newFile, path)) {
-        DeleteFileW(newFile);
+    if (!WriteAndClose(file, pieces) || !ReplaceFileWithNew(newFile.c_str(), path)) {
+        DeleteFileW(newFile.c_str());
         return false;
     }
     return true;

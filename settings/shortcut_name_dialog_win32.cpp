@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ce_shell.h"
+#include "common/sharing_retry_win32.h"
 #include "resources/settings_ids.h"
 #include "settings/editor.h"
 
@@ -16,10 +17,11 @@ constexpr wchar_t kShortcutExtension[] = L".lnk";
 constexpr std::size_t kNameCapacity = 260;
 constexpr std::size_t kFolderCapacity = 260;
 
-// A file counts as existing when it can be opened for reading.
+// A file counts as existing when it can be opened for reading; one that another program
+// holds for a moment is waited for, so that it is not replaced without the question.
 bool FileExists(const wchar_t* path)
 {
-    std::FILE* file = _wfopen(path, L"rb");
+    std::FILE* file = OpenWhenFree(path, L"rb");
     if (file == nullptr) {
         return false;
     }

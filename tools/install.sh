@@ -38,7 +38,7 @@ rm -rf "$lib/contract"
 mkdir -p "$lib/contract"
 install -m 0644 "$source"/resources/*.rc "$source"/resources/*_ids.h \
   "$source/resources/version.h" "$source/platform/bttray/tray_names.h" "$source/tools/wine.env" \
-  "$lib/contract/"
+  "$source/common/sharing_retry.h" "$lib/contract/"
 install -m 0755 "$source/bin/gondrel" "$source/bin/gondrel-settings" "$prefix/bin/"
 echo "installed Gondrel in $lib; the commands gondrel and gondrel-settings in $prefix/bin"
 if [ -z "${DESTDIR:-}" ] && [ "${GONDREL_NO_SETUP:-0}" != 1 ]; then

@@ -1,7 +1,8 @@
 """What Gondrel's programs and the Python that drives them must agree on, read from the one
 place each is written: control and string ids from resources/*_ids.h, texts from the string
 tables and dialog templates of resources/*.rc, the tray window's names from
-platform/bttray/tray_names.h, where the radio stand-in keeps its mode from
+platform/bttray/tray_names.h, the retry of a file that another program holds from
+common/sharing_retry.h, where the radio stand-in keeps its mode from
 platform/bthutil/radio_store.h, and the Wine environment from tools/wine.env. So renumbering a
 control or rewording a text changes no Python.
 
@@ -237,6 +238,14 @@ def radio_store():
     """Where the Bluetooth library stand-in keeps the radio mode: {"kRadioModeKey": the key
     under HKEY_CURRENT_USER, "kRadioModeValue": the value's name}."""
     return _constants(path("radio_store.h", os.path.join("platform", "bthutil")))
+
+
+@functools.cache
+def sharing_retry():
+    """How long an open of a file that another program holds is tried again, and the pause
+    between two tries, in milliseconds: {"kSharingRetryMs": ..., "kSharingRetryPauseMs": ...},
+    as both programs use them."""
+    return _constants(path("sharing_retry.h", "common"))
 
 
 @functools.cache

@@ -1,10 +1,15 @@
 """The settings of a "settings.ini" beside Gondrel, read the way Gondrel reads them."""
 
 import codecs
+import time
 
+from . import contract
 from .launch_args import PORT_ROOM, SETTING_NAMES
 
 LINE_ROOM = 71  # Gondrel reads at most 71 characters of a line at a time
+# What Windows reports for an open of a file that another program holds, as the editor's
+# save does for a moment while it swaps the new file in.
+ERROR_SHARING_VIOLATION = 32
 
 
 def _pieces(text):
@@ -32,14 +37,33 @@ def settings_from_text(text):
     return lines[0][:PORT_ROOM].rstrip(" \r\n"), settings
 
 
-def read(path):
+def _held(error):
+    return getattr(error, "winerror", None) == ERROR_SHARING_VIOLATION
+
+
+def _read_bytes(path, opener, clock, pause):
+    """The file's bytes, the open tried again while another program holds the file, as
+    Gondrel and the editor do (common/sharing_retry.h); the last error is raised."""
+    retry = contract.sharing_retry()
+    start = clock()
+    while True:
+        try:
+            with opener(path, "rb") as file:
+                return file.read()
+        except OSError as error:
+            if not _held(error) or (clock() - start) * 1000 >= retry["kSharingRetryMs"]:
+                raise
+        pause(retry["kSharingRetryPauseMs"] / 1000)
+
+
+def read(path, opener=open, clock=time.monotonic, pause=time.sleep):
     """(port, settings) of the file at `path` (see settings_from_text); None when it is
     missing. The file is 8-bit text; the values the editor writes are plain ASCII. A UTF-8
     byte-order mark at the very start, as desktop text editors write one, is not part of the
-    first line."""
+    first line. An open that finds the file held by another program (only Windows reports
+    that) is tried again for up to two seconds."""
     try:
-        with open(path, "rb") as file:
-            data = file.read()
+        data = _read_bytes(path, opener, clock, pause)
     except FileNotFoundError:
         return None
     if data.startswith(codecs.BOM_UTF8):

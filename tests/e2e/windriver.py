@@ -248,14 +248,23 @@ def wait_text(hwnd, control, expected, timeout=20):
 class DesktopKeeper:
     """A hidden window process that keeps the prefix's desktop, and so the clipboard, alive
     between programs (it is lost about a second after the last window-owning process ends).
-    Use as a context manager, or start() / stop()."""
+    Use as a context manager, or start() / stop().
+
+    With `hold` (a Windows path) it also holds that file open while it runs, from before its
+    window shows: without sharing it, as a save swapping the file in does, or with `shared`
+    as a reader does. stop() lets go of it."""
 
     TITLE = "e2e desktop keeper"
 
+    def __init__(self, title=TITLE, hold=None, shared=False):
+        self.title, self.hold, self.shared = title, hold, shared
+
     def start(self):
-        self.program = Program(env().windriver, ["keeper", "--title", encode(self.TITLE)],
-                               cwd=env().tools)
-        self.hwnd = wait_window(title=self.TITLE)
+        arguments = ["keeper", "--title", encode(self.title)]
+        if self.hold:
+            arguments += ["--hold", encode(self.hold)] + (["--shared"] if self.shared else [])
+        self.program = Program(env().windriver, arguments, cwd=env().tools)
+        self.hwnd = wait_window(title=self.title)
         return self
 
     def stop(self):

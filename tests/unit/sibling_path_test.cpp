@@ -25,11 +25,3 @@ TEST(SiblingPath, ReplacesEverythingAfterTheLastBackslash)
         EXPECT_EQ(SiblingPath(c.modulePath, L"settings.ini"), std::wstring(c.path)) << c.legend;
     }
 }
-
-TEST(FolderOf, KeepsTheBackslashOrNamesTheCurrentFolder)
-{
-    EXPECT_EQ(FolderOf(L"\\Program Files\\Gondrel\\settings.ini"), L"\\Program Files\\Gondrel\\");
-    EXPECT_EQ(FolderOf(L"C:\\settings.ini"), L"C:\\");
-    EXPECT_EQ(FolderOf(L"settings.ini"), L".");
-    EXPECT_EQ(FolderOf(L""), L".");
-}

@@ -1,5 +1,5 @@
 // waitexit and keeper: waiting for a program of the prefix to end, and a process that
-// keeps the desktop (and with it the clipboard) alive between programs.
+// keeps the desktop (and with it the clipboard) alive between programs, or holds a file.
 #include <string>
 
 #include "commands.h"
@@ -45,7 +45,17 @@ int CmdWaitExit(const CommandArgs& args)
 int CmdKeeper(const CommandArgs& args)
 {
     // The clipboard of a prefix lasts only while some window-owning process runs; this one
-    // runs until it gets WM_CLOSE (or is killed).
+    // runs until it gets WM_CLOSE (or is killed). With --hold it also keeps a file open
+    // from before its window exists until it ends, so the window is the sign that the file
+    // is held: without sharing it, as a save does while it swaps a file in, or with --shared
+    // as a reader does (others may read and write it, but not replace it).
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (std::wstring path = OptionText(args, L"hold", L""); !path.empty()) {
+        const DWORD share = HasOption(args, L"shared") ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
+        held = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE) return kFailed;
+    }
     WNDCLASSW wc;
     ZeroMemory(&wc, sizeof wc);
     wc.lpfnWndProc = KeeperProc;
@@ -62,5 +72,6 @@ int CmdKeeper(const CommandArgs& args)
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     return kOk;
 }

@@ -46,7 +46,7 @@ const Command kCommands[] = {
     {L"clip-wait", CmdClipWait, {}, L"clip-wait [--timeout MS]"},
     {L"clip-watch", CmdClipWatch, {}, L"clip-watch [--timeout MS]"},
     {L"waitexit", CmdWaitExit, {}, L"waitexit PID [--timeout MS]"},
-    {L"keeper", CmdKeeper, {}, L"keeper [--title T]"},
+    {L"keeper", CmdKeeper, {L"shared"}, L"keeper [--title T] [--hold PATH [--shared]]"},
 };
 
 // A Wine program whose server goes away ends with exit code 0 and nothing printed, just
