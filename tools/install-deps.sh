@@ -9,6 +9,9 @@ wine64 gpsd gpsd-clients socat python3 xvfb xauth x11-utils xclip openbox imagem
 # own services), PHPUnit, Leaflet, the browser tests' Chromium and the benchmark's wrk.
 packages="$packages nginx php-fpm php-cli phpunit libjs-leaflet chromium chromium-driver
 python3-selenium wrk"
+# The 32-bit tree (build/win32): mingw-w64's i686 compiler, and Debian's 32-bit Wine from
+# the i386 architecture beside the 64-bit one.
+packages="$packages g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine32:i386"
 missing=""
 for p in $packages; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
@@ -21,6 +24,9 @@ fi
 echo "deps: installing$missing"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -q
 # gpsd's package starts a system daemon on port 2947; tests run their own on other ports.
 # Another install running at the same time holds the dpkg lock: wait for it.
