@@ -15,7 +15,9 @@ export WINEDEBUG="${WINEDEBUG:-$wine_debug_programs}"
 export WINEDLLOVERRIDES="$wine_dll_overrides"
 loader=$wine_loader
 if [ -f "$prefix/system.reg" ]; then
-  if grep -q -m 1 '^#arch=win32$' "$prefix/system.reg"; then loader=$wine_loader_32; fi
+  # The mark is among the file's first lines; reading stops there.
+  arch=$(grep -m 1 '^#arch=' "$prefix/system.reg" || true)
+  if [ "$arch" = '#arch=win32' ]; then loader=$wine_loader_32; fi
 elif [ "${WINEARCH:-}" = win32 ]; then
   loader=$wine_loader_32
 fi
