@@ -2,14 +2,15 @@
 BUILD    ?= build
 NATIVE   := $(BUILD)/native
 WIN      := $(BUILD)/win
+WIN32    := $(BUILD)/win32
 JOBS     ?= $(shell nproc)
 SOURCE   ?= serial
 CMAKE_ARGS ?=
 CTEST    := ctest --output-on-failure --timeout 300 -j $(JOBS)
 
-.PHONY: all deps configure native win test test-native test-win demo settings fuzz bench clean install screenshots map map-demo bench-map
+.PHONY: all deps configure native win win32 test test-native test-win test-win32 demo settings fuzz bench clean install screenshots map map-demo bench-map
 
-all: deps native win
+all: deps native win win32
 
 deps:
 	@tools/install-deps.sh
@@ -20,10 +21,14 @@ NATIVE_CMAKE := cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_ARGS)
 WIN_CMAKE := cmake -S . -B $(WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_ARGS)
+# The same programs at the handhelds' word size, for checking under 32-bit Wine.
+WIN32_CMAKE := cmake -S . -B $(WIN32) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake $(CMAKE_ARGS)
 
 configure:
 	$(NATIVE_CMAKE)
 	$(WIN_CMAKE)
+	$(WIN32_CMAKE)
 
 native:
 	@if [ ! -f $(NATIVE)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then $(NATIVE_CMAKE); fi
@@ -33,15 +38,23 @@ win:
 	@if [ ! -f $(WIN)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then $(WIN_CMAKE); fi
 	cmake --build $(WIN) -j $(JOBS)
 
-test: deps native win
+win32:
+	@if [ ! -f $(WIN32)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then $(WIN32_CMAKE); fi
+	cmake --build $(WIN32) -j $(JOBS)
+
+test: deps native win win32
 	cd $(NATIVE) && $(CTEST)
 	cd $(WIN) && $(CTEST)
+	cd $(WIN32) && $(CTEST)
 
 test-native: native
 	cd $(NATIVE) && $(CTEST)
 
 test-win: win
 	cd $(WIN) && $(CTEST)
+
+test-win32: win32
+	cd $(WIN32) && $(CTEST)
 
 # LINK=1: Gondrel copies the map link, which a display then opens in the browser.
 LINK ?=

@@ -1,15 +1,4 @@
-# Cross build of the Win32 programs with mingw-w64 (x86_64, posix threads).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build of the Win32 programs with mingw-w64 for x86-64 (build/win).
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(GONDREL_MINGW x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER   ${GONDREL_MINGW}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${GONDREL_MINGW}-g++-posix)
-set(CMAKE_RC_COMPILER  ${GONDREL_MINGW}-windres)
-set(CMAKE_DLLTOOL      ${GONDREL_MINGW}-dlltool)
-set(CMAKE_FIND_ROOT_PATH /usr/${GONDREL_MINGW})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Static C and C++ runtimes: the install directory is all a Windows machine needs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+include(${CMAKE_CURRENT_LIST_DIR}/MingwToolchain.cmake)

@@ -4,9 +4,6 @@
 #include "ce_shell.h"
 #include "settings/editor.h"
 
-// The device's record is 36 bytes; a 64-bit build passes its own, larger, size.
-static_assert(sizeof(void*) != 4 || sizeof(SHMENUBARINFO) == 36);
-
 bool CreateSoftKeys(HWND window, UINT menuBarId)
 {
     SHMENUBARINFO menuBar{};

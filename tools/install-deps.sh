@@ -12,6 +12,9 @@ packages="$packages nginx php-fpm php-cli php-apcu phpunit libjs-leaflet chromiu
 python3-selenium wrk"
 # The lite page's HTML 4 checks: a text browser, and the SGML validator with the HTML 4.01 DTD.
 packages="$packages lynx opensp w3c-sgml-lib"
+# The 32-bit tree (build/win32): mingw-w64's i686 compiler, and Debian's 32-bit Wine from
+# the i386 architecture beside the 64-bit one.
+packages="$packages g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine32:i386"
 missing=""
 for p in $packages; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
@@ -24,6 +27,9 @@ fi
 echo "deps: installing$missing"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -q
 # gpsd's package starts a system daemon on port 2947; tests run their own on other ports.
 # Another install running at the same time holds the dpkg lock: wait for it.

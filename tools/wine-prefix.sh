@@ -3,6 +3,9 @@
 # wine-prefix.sh graphics PREFIX null|x11  set the graphics driver of a prefix that is up
 # wine-prefix.sh down PREFIX            stop its wineserver
 #
+# With WINEARCH=win32 in the environment, "up" makes a new prefix a 32-bit one (for the
+# 32-bit tree); every program of it then runs under the 32-bit loader (wine-run.sh).
+#
 # The server is started here, detached and with all three standard streams on /dev/null,
 # then one throwaway program runs: Wine's background services start with that first
 # program and inherit its streams, so they must never see a pipe of a test (ctest reads
@@ -18,14 +21,14 @@ export WINEPREFIX="$prefix"
 export WINEDEBUG="$wine_debug_quiet"
 export WINEDLLOVERRIDES="$wine_dll_overrides"
 server=$wine_server
-wine=$wine_loader
-graphics() { "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$1" /f </dev/null >/dev/null 2>&1; }
+wine() { "$here/wine-run.sh" "$prefix" "$@"; }
+graphics() { wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$1" /f </dev/null >/dev/null 2>&1; }
 
 case "$action" in
 up)
   if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$prefix"
-    setsid "$wine" wineboot -i </dev/null >/dev/null 2>&1
+    setsid "$here/wine-run.sh" "$prefix" wineboot -i </dev/null >/dev/null 2>&1
     "$server" -w
   fi
   setsid "$server" -p </dev/null >/dev/null 2>&1 &

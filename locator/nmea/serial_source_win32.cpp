@@ -60,6 +60,10 @@ void ClosePort()
 
 }  // namespace
 
+// The device control block, whose length field the port's calls check, is 28 bytes at
+// either word size.
+static_assert(sizeof(DCB) == 28);
+
 HANDLE OpenNmeaPort(const wchar_t* portName, uint32_t baudRate)
 {
     HANDLE port =

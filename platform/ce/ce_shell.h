@@ -11,7 +11,8 @@
 #include "ce_menubar_words.h"
 
 // SHCreateMenuBar's description of the bar to create. On the 32-bit device this record
-// is 36 bytes; every build passes the sizeof of its own record, which the call checks.
+// is 36 bytes, in an x86-64 build 56 (its handles are 8 bytes and aligned); every build
+// passes the sizeof of its own record, which the call checks.
 struct SHMENUBARINFO {
     DWORD cbSize;
     HWND hwndParent;
@@ -23,6 +24,7 @@ struct SHMENUBARINFO {
     HWND hwndMB;  // out: the menu bar window
     COLORREF clrBk;
 };
+static_assert(sizeof(SHMENUBARINFO) == (sizeof(void*) == 4 ? 36 : 56));
 using PSHMENUBARINFO = SHMENUBARINFO*;
 
 // SHInitDialog's request. dwMask says which fields count; only the flags exist here.

@@ -2,6 +2,7 @@
 // The GPS driver interface as Gondrel calls it: three functions exported by name from
 // gpsapi.dll and the position record they fill. The record is our own (version 1, 344
 // bytes); only the fields below dwValidFields' bits are guaranteed meaningful.
+#include <cstddef>
 #include <cstdint>
 
 #ifdef _WIN32
@@ -46,7 +47,14 @@ struct GPS_POSITION {
     uint8_t rgbSatelliteUsed[GPS_MAX_SATELLITES];   // 1 when used in the fix
     uint8_t reserved[148];
 };
+// The record holds no pointer: program and driver see the same 344 bytes and the same
+// offsets at either word size (the 64-bit integer and the doubles on 8-byte boundaries).
 static_assert(sizeof(GPS_POSITION) == 344, "version 1 of the position record is 344 bytes");
+static_assert(offsetof(GPS_POSITION, dwValidFields) == 8 &&
+              offsetof(GPS_POSITION, utcTimeMilliseconds) == 16 &&
+              offsetof(GPS_POSITION, dblLatitude) == 24 &&
+              offsetof(GPS_POSITION, dblLongitude) == 32 &&
+              offsetof(GPS_POSITION, rgbSatelliteUsed) == 184);
 
 // Function types, for callers that resolve the functions at run time.
 using GpsOpenDeviceFunction = void*(GPSAPI_CALL*)(void* newLocationReady, void* deviceStateChange,

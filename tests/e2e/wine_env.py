@@ -20,7 +20,7 @@ def _required(name):
     value = os.environ.get(name)
     if not value:
         raise RuntimeError(
-            "%s is not set: run the e2e tests through ctest in the win tree, or set "
+            "%s is not set: run the e2e tests through ctest in the win or win32 tree, or set "
             "GONDREL_BIN, WINEPREFIX, GONDREL_WINE_RUN and GONDREL_SAMPLES (see README.md)" % name)
     return value
 
