@@ -12,6 +12,8 @@ packages="$packages nginx php-fpm php-cli php-apcu phpunit libjs-leaflet chromiu
 python3-selenium wrk"
 # The lite page's HTML 4 checks: a text browser, and the SGML validator with the HTML 4.01 DTD.
 packages="$packages lynx opensp w3c-sgml-lib"
+# The format check of the map page's PHP (PSR-12).
+packages="$packages php-codesniffer"
 missing=""
 for p in $packages; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
