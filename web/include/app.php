@@ -1,4 +1,5 @@
 <?php
+
 // One request of the map page: the link's query in, a complete response out. Kept apart
 // from the server's globals so that tests call it as the server does.
 declare(strict_types=1);
@@ -48,8 +49,11 @@ function serve(): void
     });
     try {
         $config = site_config();
-        $response = respond((string) ($_SERVER['QUERY_STRING'] ?? ''),
-            (string) ($_SERVER['HTTP_IF_NONE_MATCH'] ?? ''), $config);
+        $response = respond(
+            (string) ($_SERVER['QUERY_STRING'] ?? ''),
+            (string) ($_SERVER['HTTP_IF_NONE_MATCH'] ?? ''),
+            $config
+        );
     } catch (\Throwable $fault) {
         error_log('gondrel map page: ' . $fault->getMessage());
         $response = site_fault_response();

@@ -1,4 +1,5 @@
 <?php
+
 // The response headers of every answer: what the browser may load and run, no sniffing,
 // no referrer (the link itself is a position), and caching. A page depends on its link
 // alone, so answers are cacheable by browsers and shared caches and carry an ETag.

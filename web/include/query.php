@@ -1,4 +1,5 @@
 <?php
+
 // The query of a map link, as Gondrel writes it: lat and lon in decimal degrees, the map
 // type letter t and the lite flag s. The raw query string is read here, not PHP's $_GET,
 // so that a repeated key or an array key (lat[]=1) is seen and refused instead of PHP

@@ -1,4 +1,5 @@
 <?php
+
 // The map without script: two by two tiles chosen around the position's pixel, so that a
 // view centred on the marker shows the place with its surroundings on every side, however
 // near the position lies to its own tile's edge. The position's pixel always lies at least
@@ -49,8 +50,13 @@ function tile_mosaic(TilePoint $tile): TileMosaic
             $x = ($tile->x - $west + $column + $world) % $world;  // east and west meet at 180°
             $holds = $column === $west && $row === $north;
             // Each cell's pixel is the position's, counted from that cell's corner.
-            $cell = new TilePoint($tile->zoom, $x, $y, $tile->pixelX + ($west - $column) * TILE_SIZE,
-                $tile->pixelY + ($north - $row) * TILE_SIZE);
+            $cell = new TilePoint(
+                $tile->zoom,
+                $x,
+                $y,
+                $tile->pixelX + ($west - $column) * TILE_SIZE,
+                $tile->pixelY + ($north - $row) * TILE_SIZE
+            );
             $cells[] = new MosaicCell($column, $row, $cell, $holds);
         }
     }

@@ -1,4 +1,5 @@
 <?php
+
 // The tile sources of the four map types and the page's own settings: the defaults of
 // config/tile-sources.ini, with the keys of a deployer's override file on top. The files
 // are parsed once per change (site_config keeps the result in APCu where the host has it,
@@ -100,8 +101,13 @@ function load_config(string $defaults = DEFAULTS_FILE, ?string $override = null)
     if (!str_starts_with($leaflet, '/')) {
         throw new ConfigError('[page] leaflet must be a path on this host, such as /javascript/leaflet');
     }
-    return new SiteConfig($sources, $leaflet, zoom_key($page, 'full_zoom', '[page]'),
-        zoom_key($page, 'lite_zoom', '[page]'), $proxy);
+    return new SiteConfig(
+        $sources,
+        $leaflet,
+        zoom_key($page, 'full_zoom', '[page]'),
+        zoom_key($page, 'lite_zoom', '[page]'),
+        $proxy
+    );
 }
 
 /**
@@ -149,8 +155,15 @@ function proxied_source(string $type, TileSource $direct): TileSource
     foreach (array_keys($direct->overlays) as $index) {
         $overlays[] = proxy_template(tile_layer($type, $index));
     }
-    return new TileSource(proxy_template($type), '', $direct->maxZoom, $direct->attribution,
-        $direct->attributionUrl, $overlays, $direct);
+    return new TileSource(
+        proxy_template($type),
+        '',
+        $direct->maxZoom,
+        $direct->attribution,
+        $direct->attributionUrl,
+        $overlays,
+        $direct
+    );
 }
 
 /** The proxy's name of a map type's base layer or of one of its overlays: n, h, h-1, h-2. */
@@ -192,17 +205,24 @@ function tile_source(array $keys, string $where): TileSource
     if (preg_match('/\A[a-z0-9]*\z/', $subdomains) !== 1) {
         throw new ConfigError("$where subdomains must be letters or digits, such as abc");
     }
-    return new TileSource($keys['url'], $subdomains, zoom_key($keys, 'max_zoom', $where),
-        text_key($keys, 'attribution', $where), (string) ($keys['attribution_url'] ?? ''),
-        $overlays);
+    return new TileSource(
+        $keys['url'],
+        $subdomains,
+        zoom_key($keys, 'max_zoom', $where),
+        text_key($keys, 'attribution', $where),
+        (string) ($keys['attribution_url'] ?? ''),
+        $overlays
+    );
 }
 
 function check_template(string $template, string $where): void
 {
     $parts = parse_url(str_replace(['{z}', '{x}', '{y}', '{s}'], ['0', '0', '0', 'a'], $template));
-    if ($parts === false || !in_array($parts['scheme'] ?? '', ['http', 'https'], true)
+    if (
+        $parts === false || !in_array($parts['scheme'] ?? '', ['http', 'https'], true)
         || !isset($parts['host']) || !str_contains($template, '{z}')
-        || !str_contains($template, '{x}') || !str_contains($template, '{y}')) {
+        || !str_contains($template, '{x}') || !str_contains($template, '{y}')
+    ) {
         throw new ConfigError("$where '$template' is not an http(s) URL with {z}, {x} and {y}");
     }
 }

@@ -1,4 +1,5 @@
 <?php
+
 // Writes the parts of nginx's configuration that come from the page's own code and
 // configuration, so that nginx answers as the page does:
 //

@@ -1,4 +1,5 @@
 <?php
+
 // The map page that Gondrel's links open: /soft/gondrel/map.php?lat=…&lon=…[&t=…][&s=1].
 declare(strict_types=1);
 

@@ -1,9 +1,11 @@
 <?php
+
 declare(strict_types=1);
 
 namespace Gondrel\Map\Tests;
 
 use PHPUnit\Framework\TestCase;
+
 use function Gondrel\Map\config_version;
 use function Gondrel\Map\load_config;
 use function Gondrel\Map\numbers_up_to;

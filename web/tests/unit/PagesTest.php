@@ -1,4 +1,5 @@
 <?php
+
 declare(strict_types=1);
 
 namespace Gondrel\Map\Tests;
@@ -6,6 +7,7 @@ namespace Gondrel\Map\Tests;
 use Gondrel\Map\ConfigError;
 use Gondrel\Map\SiteConfig;
 use PHPUnit\Framework\TestCase;
+
 use function Gondrel\Map\load_config;
 use function Gondrel\Map\respond;
 
@@ -55,7 +57,9 @@ final class PagesTest extends TestCase
         $this->assertStringContainsString('<span id="decimal">55.755800, 37.617600</span>', $r->body);
         $this->assertStringContainsString('href="geo:55.755800,37.617600"', $r->body);
         $this->assertStringContainsString(
-            'href="https://www.openstreetmap.org/?mlat=55.755800&amp;mlon=37.617600#map=17/55.755800/37.617600"', $r->body);
+            'href="https://www.openstreetmap.org/?mlat=55.755800&amp;mlon=37.617600#map=17/55.755800/37.617600"',
+            $r->body
+        );
         $this->assertStringContainsString('<button type="button" id="copy"', $r->body);
         // Without script: the lite page's view in the map's place, and the source's credit.
         $this->assertMatchesRegularExpression('#<noscript>\n<style>\#map\{display:none\}.*tile\.opentopomap\.org/16/39616/20486\.png.*OpenTopoMap.*</noscript>#s', $r->body);
@@ -160,8 +164,12 @@ final class PagesTest extends TestCase
             $gy = $world * (1.0 - asinh(tan(deg2rad($limited))) / M_PI) / 2.0;
             // The mosaic's top left corner in the world's pixels; east and west wrap.
             $cornerRow = (int) round(($gy - $my) / 256);
-            preg_match_all('#<img class="c(\d) r(\d)" src="http://127\.0\.0\.1:9/t/(\d+)/(\d+)/(\d+)\.png"[^>]* alt="([^"]*)">#',
-                $body, $cells, PREG_SET_ORDER);
+            preg_match_all(
+                '#<img class="c(\d) r(\d)" src="http://127\.0\.0\.1:9/t/(\d+)/(\d+)/(\d+)\.png"[^>]* alt="([^"]*)">#',
+                $body,
+                $cells,
+                PREG_SET_ORDER
+            );
             $expected = [];
             foreach ([0, 1] as $r) {
                 if ($cornerRow + $r >= 0 && $cornerRow + $r < $tiles) {
@@ -217,8 +225,11 @@ final class PagesTest extends TestCase
                 [$property, $value] = array_map('trim', explode(':', $declaration, 2));
                 $this->assertContains($property, self::CSS2_PROPERTIES, "$selectors: $property");
                 // Lengths in px, em and %, hex colours, keywords: no function, no newer unit.
-                $this->assertMatchesRegularExpression('/\A(?:-?[0-9.]+(?:px|em|%)?|#[0-9a-f]{3,6}|[a-z\-]+|\/|\s)+\z/', $value,
-                    "$selectors: $property");
+                $this->assertMatchesRegularExpression(
+                    '/\A(?:-?[0-9.]+(?:px|em|%)?|#[0-9a-f]{3,6}|[a-z\-]+|\/|\s)+\z/',
+                    $value,
+                    "$selectors: $property"
+                );
                 $declared[trim($selectors)][$property] = $value;
             }
         }
