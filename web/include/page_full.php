@@ -7,11 +7,8 @@ declare(strict_types=1);
 
 namespace Gondrel\Map;
 
-/**
- * Leaflet gives a tile that it removes an empty GIF as a data: URL, so that the browser
- * drops the tile's request; the full page allows images of that scheme, the others do not.
- */
-
+// Leaflet gives a tile that it removes an empty GIF as a data: URL, so that the browser
+// drops the tile's request; the full page allows images of that scheme, the others do not.
 const LEAFLET_IMAGE_SOURCES = ['data:'];
 
 /** @return array{0: string, 1: list<string>, 2: list<string>} the page, its inline style blocks and the image sources it needs besides the tiles' */

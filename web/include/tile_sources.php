@@ -268,7 +268,8 @@ function tile_origins(SiteConfig $config): array
     $origins = [];
     foreach ($config->tileProxy ? [] : $config->sources as $source) {
         foreach ($source->templates() as $template) {
-            $parts = parse_url(str_replace(['{z}', '{x}', '{y}', '{s}'], ['0', '0', '0', 'gondrel-subdomain'], $template));
+            $sample = str_replace(['{z}', '{x}', '{y}', '{s}'], ['0', '0', '0', 'gondrel-subdomain'], $template);
+            $parts = parse_url($sample);
             $host = str_replace('gondrel-subdomain', '*', $parts['host']);
             $origins[] = $parts['scheme'] . '://' . $host . (isset($parts['port']) ? ':' . $parts['port'] : '');
         }

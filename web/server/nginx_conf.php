@@ -184,7 +184,8 @@ function tile_locations(SiteConfig $config): string
         nginx_string($template, "[$layer] url");
         $url = parse_url($template);
         $target = strtr($template, ['{z}' => '$gondrel_z', '{x}' => '$gondrel_x', '{y}' => '$gondrel_y']);
-        $text .= '    location ~ ^' . TILE_PROXY_PATH . "/$layer/(?<gondrel_z>[0-9]+)/(?<gondrel_x>[0-9]+)/(?<gondrel_y>[0-9]+)$ {\n"
+        $text .= '    location ~ ^' . TILE_PROXY_PATH
+            . "/$layer/(?<gondrel_z>[0-9]+)/(?<gondrel_x>[0-9]+)/(?<gondrel_y>[0-9]+)$ {\n"
             . "        if (\$gondrel_tile_exists = 0) {\n            return 404;\n        }\n"
             . '        proxy_pass "' . $target . "\";\n"
             // The source's template is part of the key: a changed source never answers
@@ -194,7 +195,8 @@ function tile_locations(SiteConfig $config): string
         if ($url['scheme'] === 'https') {
             $text .= "        proxy_ssl_server_name on;\n";
             if (is_file(CA_CERTIFICATES)) {
-                $text .= "        proxy_ssl_verify on;\n        proxy_ssl_trusted_certificate " . CA_CERTIFICATES . ";\n";
+                $text .= "        proxy_ssl_verify on;\n"
+                    . '        proxy_ssl_trusted_certificate ' . CA_CERTIFICATES . ";\n";
             }
         }
         $text .= "    }\n";

@@ -84,9 +84,13 @@ final class NginxConfTest extends TestCase
         $full = respond('lat=55.755800&lon=37.617600&t=p', '', $config);
         preg_match('#<script type="application/json" id="map-data">(.*?)</script>#', $full->body, $json);
         $p = json_decode($json[1], true, 8, JSON_THROW_ON_ERROR)['sources']['p'];
-        $this->assertSame(['/soft/gondrel/tiles/p/{z}/{x}/{y}', '', 17], [$p['url'], $p['subdomains'], $p['maxZoom']]);
+        $this->assertSame(
+            ['/soft/gondrel/tiles/p/{z}/{x}/{y}', '', 17],
+            [$p['url'], $p['subdomains'], $p['maxZoom']]
+        );
         foreach ([$lite, $full] as $r) {
-            $this->assertDoesNotMatchRegularExpression('#img-src [^;]*https?:#', $r->headers['Content-Security-Policy']);
+            $policy = $r->headers['Content-Security-Policy'];
+            $this->assertDoesNotMatchRegularExpression('#img-src [^;]*https?:#', $policy);
         }
     }
 }
