@@ -6,19 +6,6 @@ declare(strict_types=1);
 
 namespace Gondrel\Map;
 
-require_once __DIR__ . '/query.php';
-require_once __DIR__ . '/coordinates.php';
-require_once __DIR__ . '/tile_math.php';
-require_once __DIR__ . '/tile_mosaic.php';
-require_once __DIR__ . '/tile_sources.php';
-require_once __DIR__ . '/links.php';
-require_once __DIR__ . '/html.php';
-require_once __DIR__ . '/headers.php';
-require_once __DIR__ . '/page_parts.php';
-require_once __DIR__ . '/page_lite.php';
-require_once __DIR__ . '/page_full.php';
-require_once __DIR__ . '/page_bad_link.php';
-
 function respond(string $query, string $ifNoneMatch, SiteConfig $config): Response
 {
     $q = parse_query($query);

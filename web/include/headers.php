@@ -46,18 +46,6 @@ function common_headers(string $policy): array
     ];
 }
 
-/** A response: status, headers and body (empty for 304). */
-final class Response
-{
-    /** @param array<string, string> $headers */
-    public function __construct(
-        public readonly int $status,
-        public readonly array $headers,
-        public readonly string $body,
-    ) {
-    }
-}
-
 /** A page of a valid link; 304 without a body when the browser has this very page. */
 function page_response(string $body, string $policy, string $ifNoneMatch): Response
 {

@@ -14,24 +14,6 @@ const LONGEST_VALUE = 64;     // far more than any number or letter of a real li
 const LONGEST_QUERY = 4096;   // past this the link is refused as a whole
 const KNOWN_KEYS = ['lat', 'lon', 't', 's'];
 
-/** A valid position and how to show it. */
-final class MapQuery
-{
-    public function __construct(
-        public readonly float $lat,
-        public readonly float $lon,
-        public readonly string $type,
-        public readonly bool $lite,
-    ) {
-    }
-
-    /** The same position with another map type or page form. */
-    public function with(?string $type = null, ?bool $lite = null): MapQuery
-    {
-        return new MapQuery($this->lat, $this->lon, $type ?? $this->type, $lite ?? $this->lite);
-    }
-}
-
 /**
  * The query's position and choices, or null when the link holds no valid position.
  * Keys other than the four are ignored (messengers and mail clients append their own),

@@ -10,19 +10,6 @@ namespace Gondrel\Map;
 const TILE_SIZE = 256;
 const MERCATOR_LIMIT = 85.0511287798;  // the latitude where the square world map ends
 
-/** A tile and the position's pixel inside it. */
-final class TilePoint
-{
-    public function __construct(
-        public readonly int $zoom,
-        public readonly int $x,
-        public readonly int $y,
-        public readonly int $pixelX,
-        public readonly int $pixelY,
-    ) {
-    }
-}
-
 function tile_point(float $lat, float $lon, int $zoom): TilePoint
 {
     $world = TILE_SIZE * (2 ** $zoom);

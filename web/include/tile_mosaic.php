@@ -8,30 +8,6 @@ declare(strict_types=1);
 
 namespace Gondrel\Map;
 
-/** One tile of the mosaic: its column and row there (0 or 1) and which tile it is. */
-final class MosaicCell
-{
-    public function __construct(
-        public readonly int $column,
-        public readonly int $row,
-        public readonly TilePoint $tile,
-        public readonly bool $holdsPosition,
-    ) {
-    }
-}
-
-/** The mosaic's tiles and the position's pixel counted from the mosaic's top left corner. */
-final class TileMosaic
-{
-    /** @param list<MosaicCell> $cells */
-    public function __construct(
-        public readonly int $pixelX,
-        public readonly int $pixelY,
-        public readonly array $cells,
-    ) {
-    }
-}
-
 function tile_mosaic(TilePoint $tile): TileMosaic
 {
     $half = intdiv(TILE_SIZE, 2);

@@ -13,59 +13,6 @@ declare(strict_types=1);
 
 namespace Gondrel\Map;
 
-final class ConfigError extends \RuntimeException
-{
-}
-
-/** One map type's tiles. */
-final class TileSource
-{
-    /** @param list<string> $overlays */
-    public function __construct(
-        public readonly string $url,
-        public readonly string $subdomains,
-        public readonly int $maxZoom,
-        public readonly string $attribution,
-        public readonly string $attributionUrl,
-        public readonly array $overlays,
-        public readonly ?TileSource $direct = null,
-    ) {
-    }
-
-    /** The URL of one tile of the base layer or, with $overlay, of that overlay. */
-    public function tileUrl(TilePoint $tile, ?int $overlay = null): string
-    {
-        $template = $overlay === null ? $this->url : $this->overlays[$overlay];
-        $sub = $this->subdomains === '' ? '' : $this->subdomains[($tile->x + $tile->y) % strlen($this->subdomains)];
-        return strtr($template, ['{z}' => (string) $tile->zoom, '{x}' => (string) $tile->x,
-            '{y}' => (string) $tile->y, '{s}' => $sub]);
-    }
-
-    /** @return list<string> every template of this source, base first */
-    public function templates(): array
-    {
-        return array_merge([$this->url], $this->overlays);
-    }
-}
-
-final class SiteConfig
-{
-    /** @param array<string, TileSource> $sources by map type letter */
-    public function __construct(
-        public readonly array $sources,
-        public readonly string $leaflet,
-        public readonly int $fullZoom,
-        public readonly int $liteZoom,
-        public readonly bool $tileProxy = false,
-    ) {
-    }
-
-    public function source(string $type): TileSource
-    {
-        return $this->sources[$type];
-    }
-}
-
 const DEFAULTS_FILE = __DIR__ . '/../config/tile-sources.ini';
 const LOCAL_OVERRIDE_FILE = __DIR__ . '/../config/tile-sources.local.ini';
 

@@ -12,8 +12,6 @@ use function Gondrel\Map\numbers_up_to;
 use function Gondrel\Map\respond;
 use function Gondrel\Map\server_conf;
 
-require_once __DIR__ . '/../../server/nginx_conf.php';
-
 final class NginxConfTest extends TestCase
 {
     /** The tile numbers of a zoom: each number up to the last and none past it, no leading 0. */
