@@ -32,7 +32,7 @@ foreach (
         'page_full',
         'page_bad_link',
         'app',
-    ] as $functions
+    ] as $file
 ) {
-    require_once __DIR__ . "/$functions.php";
+    require_once __DIR__ . "/$file.php";
 }
