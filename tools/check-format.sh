@@ -1,6 +1,7 @@
 #!/bin/sh
 # check-format.sh [SOURCE_DIR]: fails, naming each file, when a C++ file of the project does
-# not match .clang-format. `clang-format -i FILE` puts a file right.
+# not match .clang-format (`clang-format -i FILE` puts a file right) or a PHP file of the
+# map page breaks web/phpcs.xml.
 set -eu
 cd "${1:-$(dirname "$0")/..}"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -17,4 +18,12 @@ for f in $files; do
   fi
 done
 [ $status -eq 0 ] && echo "every C++ file is in the house style"
+# The map page's PHP: PSR-12 over the files that web/phpcs.xml names, a warning as much a
+# fault as an error.
+if phpcs -q --standard=web/phpcs.xml --report=emacs; then
+  echo "every PHP file is in the house style"
+else
+  echo "PHP not in the house style (phpcbf --standard=web/phpcs.xml puts right what it can)"
+  status=1
+fi
 exit $status

@@ -1,22 +1,10 @@
 <?php
+
 // One request of the map page: the link's query in, a complete response out. Kept apart
 // from the server's globals so that tests call it as the server does.
 declare(strict_types=1);
 
 namespace Gondrel\Map;
-
-require_once __DIR__ . '/query.php';
-require_once __DIR__ . '/coordinates.php';
-require_once __DIR__ . '/tile_math.php';
-require_once __DIR__ . '/tile_mosaic.php';
-require_once __DIR__ . '/tile_sources.php';
-require_once __DIR__ . '/links.php';
-require_once __DIR__ . '/html.php';
-require_once __DIR__ . '/headers.php';
-require_once __DIR__ . '/page_parts.php';
-require_once __DIR__ . '/page_lite.php';
-require_once __DIR__ . '/page_full.php';
-require_once __DIR__ . '/page_bad_link.php';
 
 function respond(string $query, string $ifNoneMatch, SiteConfig $config): Response
 {
@@ -48,8 +36,11 @@ function serve(): void
     });
     try {
         $config = site_config();
-        $response = respond((string) ($_SERVER['QUERY_STRING'] ?? ''),
-            (string) ($_SERVER['HTTP_IF_NONE_MATCH'] ?? ''), $config);
+        $response = respond(
+            (string) ($_SERVER['QUERY_STRING'] ?? ''),
+            (string) ($_SERVER['HTTP_IF_NONE_MATCH'] ?? ''),
+            $config
+        );
     } catch (\Throwable $fault) {
         error_log('gondrel map page: ' . $fault->getMessage());
         $response = site_fault_response();

@@ -1,4 +1,5 @@
 <?php
+
 // The texts of a position: Gondrel's coordinates text (hemisphere letter, then degrees,
 // minutes and seconds) and the decimal text of its map link. Both are written exactly as
 // Gondrel writes them, so the page shows what the sender's message box stood for.

@@ -1,4 +1,5 @@
 <?php
+
 // The response headers of every answer: what the browser may load and run, no sniffing,
 // no referrer (the link itself is a position), and caching. A page depends on its link
 // alone, so answers are cacheable by browsers and shared caches and carry an ETag.
@@ -43,18 +44,6 @@ function common_headers(string $policy): array
         'X-Content-Type-Options' => 'nosniff',
         'Referrer-Policy' => 'no-referrer',
     ];
-}
-
-/** A response: status, headers and body (empty for 304). */
-final class Response
-{
-    /** @param array<string, string> $headers */
-    public function __construct(
-        public readonly int $status,
-        public readonly array $headers,
-        public readonly string $body,
-    ) {
-    }
 }
 
 /** A page of a valid link; 304 without a body when the browser has this very page. */

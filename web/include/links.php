@@ -1,4 +1,5 @@
 <?php
+
 // Links that hand the position on, and the page's own links to its other forms.
 declare(strict_types=1);
 

@@ -1,4 +1,5 @@
 <?php
+
 // The answer to a link without a valid position. It shows nothing of the link itself.
 declare(strict_types=1);
 

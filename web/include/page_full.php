@@ -1,4 +1,5 @@
 <?php
+
 // The full page: a Leaflet map (map.js builds it from the JSON element; no inline script)
 // with the texts, the copy button and the links above it. Without JavaScript, the lite
 // page's map view and type links take the map's place (the noscript block and its style).
@@ -6,10 +7,8 @@ declare(strict_types=1);
 
 namespace Gondrel\Map;
 
-/**
- * Leaflet gives a tile that it removes an empty GIF as a data: URL, so that the browser
- * drops the tile's request; the full page allows images of that scheme, the others do not.
- */
+// Leaflet gives a tile that it removes an empty GIF as a data: URL, so that the browser
+// drops the tile's request; the full page allows images of that scheme, the others do not.
 const LEAFLET_IMAGE_SOURCES = ['data:'];
 
 /** @return array{0: string, 1: list<string>, 2: list<string>} the page, its inline style blocks and the image sources it needs besides the tiles' */

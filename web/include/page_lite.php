@@ -1,4 +1,5 @@
 <?php
+
 // The lite page, for the handhelds' old browsers: HTML 4.01 and CSS 2 only, no script, the
 // mosaic of tiles with the marker at the centre of its view, the texts and the links.
 // Everything but the tiles is in the HTML itself, so the page is one request and its tiles.

@@ -1,4 +1,5 @@
 <?php
+
 // The pieces that both pages show: the position's texts, the links that hand it on, the
 // map without script with its marker, and the tile source's credit.
 declare(strict_types=1);

@@ -1,4 +1,5 @@
 <?php
+
 // The query of a map link, as Gondrel writes it: lat and lon in decimal degrees, the map
 // type letter t and the lite flag s. The raw query string is read here, not PHP's $_GET,
 // so that a repeated key or an array key (lat[]=1) is seen and refused instead of PHP
@@ -12,24 +13,6 @@ const DEFAULT_MAP_TYPE = 'n';
 const LONGEST_VALUE = 64;     // far more than any number or letter of a real link
 const LONGEST_QUERY = 4096;   // past this the link is refused as a whole
 const KNOWN_KEYS = ['lat', 'lon', 't', 's'];
-
-/** A valid position and how to show it. */
-final class MapQuery
-{
-    public function __construct(
-        public readonly float $lat,
-        public readonly float $lon,
-        public readonly string $type,
-        public readonly bool $lite,
-    ) {
-    }
-
-    /** The same position with another map type or page form. */
-    public function with(?string $type = null, ?bool $lite = null): MapQuery
-    {
-        return new MapQuery($this->lat, $this->lon, $type ?? $this->type, $lite ?? $this->lite);
-    }
-}
 
 /**
  * The query's position and choices, or null when the link holds no valid position.

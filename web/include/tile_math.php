@@ -1,4 +1,5 @@
 <?php
+
 // Where a position lies in the tiles of a web map (the spherical Mercator projection that
 // every common tile source uses, 256-pixel tiles). The lite page shows one tile and puts
 // its marker on the position's pixel inside it.
@@ -8,19 +9,6 @@ namespace Gondrel\Map;
 
 const TILE_SIZE = 256;
 const MERCATOR_LIMIT = 85.0511287798;  // the latitude where the square world map ends
-
-/** A tile and the position's pixel inside it. */
-final class TilePoint
-{
-    public function __construct(
-        public readonly int $zoom,
-        public readonly int $x,
-        public readonly int $y,
-        public readonly int $pixelX,
-        public readonly int $pixelY,
-    ) {
-    }
-}
 
 function tile_point(float $lat, float $lon, int $zoom): TilePoint
 {
@@ -33,6 +21,11 @@ function tile_point(float $lat, float $lon, int $zoom): TilePoint
     // edge in latitude, the pole's row is the nearest there is.
     $column = ((int) floor($x)) % $world;
     $row = max(0, min($world - 1, (int) floor($y)));
-    return new TilePoint($zoom, intdiv($column, TILE_SIZE), intdiv($row, TILE_SIZE),
-        $column % TILE_SIZE, $row % TILE_SIZE);
+    return new TilePoint(
+        $zoom,
+        intdiv($column, TILE_SIZE),
+        intdiv($row, TILE_SIZE),
+        $column % TILE_SIZE,
+        $row % TILE_SIZE
+    );
 }

@@ -1,4 +1,5 @@
 <?php
+
 // The map without script: two by two tiles chosen around the position's pixel, so that a
 // view centred on the marker shows the place with its surroundings on every side, however
 // near the position lies to its own tile's edge. The position's pixel always lies at least
@@ -6,30 +7,6 @@
 declare(strict_types=1);
 
 namespace Gondrel\Map;
-
-/** One tile of the mosaic: its column and row there (0 or 1) and which tile it is. */
-final class MosaicCell
-{
-    public function __construct(
-        public readonly int $column,
-        public readonly int $row,
-        public readonly TilePoint $tile,
-        public readonly bool $holdsPosition,
-    ) {
-    }
-}
-
-/** The mosaic's tiles and the position's pixel counted from the mosaic's top left corner. */
-final class TileMosaic
-{
-    /** @param list<MosaicCell> $cells */
-    public function __construct(
-        public readonly int $pixelX,
-        public readonly int $pixelY,
-        public readonly array $cells,
-    ) {
-    }
-}
 
 function tile_mosaic(TilePoint $tile): TileMosaic
 {
@@ -49,8 +26,13 @@ function tile_mosaic(TilePoint $tile): TileMosaic
             $x = ($tile->x - $west + $column + $world) % $world;  // east and west meet at 180°
             $holds = $column === $west && $row === $north;
             // Each cell's pixel is the position's, counted from that cell's corner.
-            $cell = new TilePoint($tile->zoom, $x, $y, $tile->pixelX + ($west - $column) * TILE_SIZE,
-                $tile->pixelY + ($north - $row) * TILE_SIZE);
+            $cell = new TilePoint(
+                $tile->zoom,
+                $x,
+                $y,
+                $tile->pixelX + ($west - $column) * TILE_SIZE,
+                $tile->pixelY + ($north - $row) * TILE_SIZE
+            );
             $cells[] = new MosaicCell($column, $row, $cell, $holds);
         }
     }

@@ -1,4 +1,5 @@
 <?php
+
 // The tile sources of the four map types and the page's own settings: the defaults of
 // config/tile-sources.ini, with the keys of a deployer's override file on top. The files
 // are parsed once per change (site_config keeps the result in APCu where the host has it,
@@ -11,59 +12,6 @@
 declare(strict_types=1);
 
 namespace Gondrel\Map;
-
-final class ConfigError extends \RuntimeException
-{
-}
-
-/** One map type's tiles. */
-final class TileSource
-{
-    /** @param list<string> $overlays */
-    public function __construct(
-        public readonly string $url,
-        public readonly string $subdomains,
-        public readonly int $maxZoom,
-        public readonly string $attribution,
-        public readonly string $attributionUrl,
-        public readonly array $overlays,
-        public readonly ?TileSource $direct = null,
-    ) {
-    }
-
-    /** The URL of one tile of the base layer or, with $overlay, of that overlay. */
-    public function tileUrl(TilePoint $tile, ?int $overlay = null): string
-    {
-        $template = $overlay === null ? $this->url : $this->overlays[$overlay];
-        $sub = $this->subdomains === '' ? '' : $this->subdomains[($tile->x + $tile->y) % strlen($this->subdomains)];
-        return strtr($template, ['{z}' => (string) $tile->zoom, '{x}' => (string) $tile->x,
-            '{y}' => (string) $tile->y, '{s}' => $sub]);
-    }
-
-    /** @return list<string> every template of this source, base first */
-    public function templates(): array
-    {
-        return array_merge([$this->url], $this->overlays);
-    }
-}
-
-final class SiteConfig
-{
-    /** @param array<string, TileSource> $sources by map type letter */
-    public function __construct(
-        public readonly array $sources,
-        public readonly string $leaflet,
-        public readonly int $fullZoom,
-        public readonly int $liteZoom,
-        public readonly bool $tileProxy = false,
-    ) {
-    }
-
-    public function source(string $type): TileSource
-    {
-        return $this->sources[$type];
-    }
-}
 
 const DEFAULTS_FILE = __DIR__ . '/../config/tile-sources.ini';
 const LOCAL_OVERRIDE_FILE = __DIR__ . '/../config/tile-sources.local.ini';
@@ -100,8 +48,13 @@ function load_config(string $defaults = DEFAULTS_FILE, ?string $override = null)
     if (!str_starts_with($leaflet, '/')) {
         throw new ConfigError('[page] leaflet must be a path on this host, such as /javascript/leaflet');
     }
-    return new SiteConfig($sources, $leaflet, zoom_key($page, 'full_zoom', '[page]'),
-        zoom_key($page, 'lite_zoom', '[page]'), $proxy);
+    return new SiteConfig(
+        $sources,
+        $leaflet,
+        zoom_key($page, 'full_zoom', '[page]'),
+        zoom_key($page, 'lite_zoom', '[page]'),
+        $proxy
+    );
 }
 
 /**
@@ -149,8 +102,15 @@ function proxied_source(string $type, TileSource $direct): TileSource
     foreach (array_keys($direct->overlays) as $index) {
         $overlays[] = proxy_template(tile_layer($type, $index));
     }
-    return new TileSource(proxy_template($type), '', $direct->maxZoom, $direct->attribution,
-        $direct->attributionUrl, $overlays, $direct);
+    return new TileSource(
+        proxy_template($type),
+        '',
+        $direct->maxZoom,
+        $direct->attribution,
+        $direct->attributionUrl,
+        $overlays,
+        $direct
+    );
 }
 
 /** The proxy's name of a map type's base layer or of one of its overlays: n, h, h-1, h-2. */
@@ -192,17 +152,24 @@ function tile_source(array $keys, string $where): TileSource
     if (preg_match('/\A[a-z0-9]*\z/', $subdomains) !== 1) {
         throw new ConfigError("$where subdomains must be letters or digits, such as abc");
     }
-    return new TileSource($keys['url'], $subdomains, zoom_key($keys, 'max_zoom', $where),
-        text_key($keys, 'attribution', $where), (string) ($keys['attribution_url'] ?? ''),
-        $overlays);
+    return new TileSource(
+        $keys['url'],
+        $subdomains,
+        zoom_key($keys, 'max_zoom', $where),
+        text_key($keys, 'attribution', $where),
+        (string) ($keys['attribution_url'] ?? ''),
+        $overlays
+    );
 }
 
 function check_template(string $template, string $where): void
 {
     $parts = parse_url(str_replace(['{z}', '{x}', '{y}', '{s}'], ['0', '0', '0', 'a'], $template));
-    if ($parts === false || !in_array($parts['scheme'] ?? '', ['http', 'https'], true)
+    if (
+        $parts === false || !in_array($parts['scheme'] ?? '', ['http', 'https'], true)
         || !isset($parts['host']) || !str_contains($template, '{z}')
-        || !str_contains($template, '{x}') || !str_contains($template, '{y}')) {
+        || !str_contains($template, '{x}') || !str_contains($template, '{y}')
+    ) {
         throw new ConfigError("$where '$template' is not an http(s) URL with {z}, {x} and {y}");
     }
 }
@@ -248,7 +215,8 @@ function tile_origins(SiteConfig $config): array
     $origins = [];
     foreach ($config->tileProxy ? [] : $config->sources as $source) {
         foreach ($source->templates() as $template) {
-            $parts = parse_url(str_replace(['{z}', '{x}', '{y}', '{s}'], ['0', '0', '0', 'gondrel-subdomain'], $template));
+            $sample = str_replace(['{z}', '{x}', '{y}', '{s}'], ['0', '0', '0', 'gondrel-subdomain'], $template);
+            $parts = parse_url($sample);
             $host = str_replace('gondrel-subdomain', '*', $parts['host']);
             $origins[] = $parts['scheme'] . '://' . $host . (isset($parts['port']) ? ':' . $parts['port'] : '');
         }

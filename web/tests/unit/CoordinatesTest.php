@@ -1,9 +1,11 @@
 <?php
+
 declare(strict_types=1);
 
 namespace Gondrel\Map\Tests;
 
 use PHPUnit\Framework\TestCase;
+
 use function Gondrel\Map\coordinates_text;
 use function Gondrel\Map\decimal_text;
 use function Gondrel\Map\format_dms;
@@ -46,8 +48,10 @@ final class CoordinatesTest extends TestCase
     {
         $q = parse_query('lat=-33.868800&lon=151.209300&t=s&s=1');
         $this->assertSame('/soft/gondrel/map.php?lat=-33.868800&lon=151.209300&t=s&s=1', page_url($q));
-        $this->assertSame('/soft/gondrel/map.php?lat=51.500000&lon=-0.127500&t=n',
-            page_url(parse_query('lat=51.500000&lon=-0.127500')));
+        $this->assertSame(
+            '/soft/gondrel/map.php?lat=51.500000&lon=-0.127500&t=n',
+            page_url(parse_query('lat=51.500000&lon=-0.127500'))
+        );
     }
 
     /** @return array<string, array{float, string}> */

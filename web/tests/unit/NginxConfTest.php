@@ -1,16 +1,16 @@
 <?php
+
 declare(strict_types=1);
 
 namespace Gondrel\Map\Tests;
 
 use PHPUnit\Framework\TestCase;
+
 use function Gondrel\Map\config_version;
 use function Gondrel\Map\load_config;
 use function Gondrel\Map\numbers_up_to;
 use function Gondrel\Map\respond;
 use function Gondrel\Map\server_conf;
-
-require_once __DIR__ . '/../../server/nginx_conf.php';
 
 final class NginxConfTest extends TestCase
 {
@@ -82,9 +82,13 @@ final class NginxConfTest extends TestCase
         $full = respond('lat=55.755800&lon=37.617600&t=p', '', $config);
         preg_match('#<script type="application/json" id="map-data">(.*?)</script>#', $full->body, $json);
         $p = json_decode($json[1], true, 8, JSON_THROW_ON_ERROR)['sources']['p'];
-        $this->assertSame(['/soft/gondrel/tiles/p/{z}/{x}/{y}', '', 17], [$p['url'], $p['subdomains'], $p['maxZoom']]);
+        $this->assertSame(
+            ['/soft/gondrel/tiles/p/{z}/{x}/{y}', '', 17],
+            [$p['url'], $p['subdomains'], $p['maxZoom']]
+        );
         foreach ([$lite, $full] as $r) {
-            $this->assertDoesNotMatchRegularExpression('#img-src [^;]*https?:#', $r->headers['Content-Security-Policy']);
+            $policy = $r->headers['Content-Security-Policy'];
+            $this->assertDoesNotMatchRegularExpression('#img-src [^;]*https?:#', $policy);
         }
     }
 }

@@ -1,4 +1,5 @@
 <?php
+
 declare(strict_types=1);
 
 namespace Gondrel\Map\Tests;
@@ -6,6 +7,7 @@ namespace Gondrel\Map\Tests;
 use Gondrel\Map\ConfigError;
 use Gondrel\Map\SiteConfig;
 use PHPUnit\Framework\TestCase;
+
 use function Gondrel\Map\load_config;
 use function Gondrel\Map\respond;
 
@@ -55,10 +57,16 @@ final class PagesTest extends TestCase
         $this->assertStringContainsString('<span id="decimal">55.755800, 37.617600</span>', $r->body);
         $this->assertStringContainsString('href="geo:55.755800,37.617600"', $r->body);
         $this->assertStringContainsString(
-            'href="https://www.openstreetmap.org/?mlat=55.755800&amp;mlon=37.617600#map=17/55.755800/37.617600"', $r->body);
+            'href="https://www.openstreetmap.org/?mlat=55.755800&amp;mlon=37.617600#map=17/55.755800/37.617600"',
+            $r->body
+        );
         $this->assertStringContainsString('<button type="button" id="copy"', $r->body);
         // Without script: the lite page's view in the map's place, and the source's credit.
-        $this->assertMatchesRegularExpression('#<noscript>\n<style>\#map\{display:none\}.*tile\.opentopomap\.org/16/39616/20486\.png.*OpenTopoMap.*</noscript>#s', $r->body);
+        $this->assertMatchesRegularExpression(
+            '#<noscript>\n<style>\#map\{display:none\}.*tile\.opentopomap\.org/16/39616/20486\.png'
+                . '.*OpenTopoMap.*</noscript>#s',
+            $r->body
+        );
         $this->assertInlineStylesAllowedByHash($r->body, $r->headers['Content-Security-Policy']);
         // Leaflet's empty image for the tiles it removes, besides the site and the tile hosts.
         $this->assertMatchesRegularExpression("/; img-src 'self'[^;]* data:;/", $r->headers['Content-Security-Policy']);
@@ -75,13 +83,21 @@ final class PagesTest extends TestCase
         // western neighbour's column joins, and the position is 256 + 19 px into the mosaic.
         preg_match_all('/<img class="(c\d r\d)" src="([^"]*)"/', $r->body, $images);
         $this->assertSame(['c0 r0', 'c1 r0', 'c0 r1', 'c1 r1'], $images[1]);
-        $this->assertSame(['https://tile.openstreetmap.org/16/39615/20486.png', 'https://tile.openstreetmap.org/16/39616/20486.png',
-            'https://tile.openstreetmap.org/16/39615/20487.png', 'https://tile.openstreetmap.org/16/39616/20487.png'], $images[2]);
+        $this->assertSame([
+            'https://tile.openstreetmap.org/16/39615/20486.png',
+            'https://tile.openstreetmap.org/16/39616/20486.png',
+            'https://tile.openstreetmap.org/16/39615/20487.png',
+            'https://tile.openstreetmap.org/16/39616/20487.png',
+        ], $images[2]);
         $this->assertStringContainsString('.mosaic{margin:-184px 0 0 -275px}', $r->body);
         $this->assertStringContainsString('© OpenStreetMap contributors', $r->body);
-        $this->assertStringContainsString('href="/soft/gondrel/map.php?lat=55.755800&amp;lon=37.617600&amp;t=n" class="form">Full map', $r->body);
+        $this->assertStringContainsString(
+            'href="/soft/gondrel/map.php?lat=55.755800&amp;lon=37.617600&amp;t=n" class="form">Full map',
+            $r->body
+        );
         $this->assertInlineStylesAllowedByHash($r->body, $r->headers['Content-Security-Policy']);
-        $this->assertStringNotContainsString('data:', $r->headers['Content-Security-Policy'], 'no script here asks for data: images');
+        $policy = $r->headers['Content-Security-Policy'];
+        $this->assertStringNotContainsString('data:', $policy, 'no script here asks for data: images');
         $this->assertStringNotContainsString('unsafe-inline', $r->headers['Content-Security-Policy']);
     }
 
@@ -100,7 +116,8 @@ final class PagesTest extends TestCase
         $first = respond(self::MOSCOW, '', self::config());
         $again = respond(self::MOSCOW, '', self::config());
         $this->assertSame($first->headers['ETag'], $again->headers['ETag']);
-        $this->assertNotSame($first->headers['ETag'], respond(self::MOSCOW . '&t=s', '', self::config())->headers['ETag']);
+        $other = respond(self::MOSCOW . '&t=s', '', self::config());
+        $this->assertNotSame($first->headers['ETag'], $other->headers['ETag']);
         $cached = respond(self::MOSCOW, 'W/"other", ' . $first->headers['ETag'], self::config());
         $this->assertSame([304, ''], [$cached->status, $cached->body]);
     }
@@ -112,7 +129,8 @@ final class PagesTest extends TestCase
         $r = respond(self::MOSCOW . '&s=1', '', $config);
         $this->assertStringContainsString(' src="http://127.0.0.1:9/t/15/19808/10243.png"', $r->body);
         $this->assertStringContainsString('Tiles &lt;b&gt;by&lt;/b&gt; &#039;us&#039; &amp; co', $r->body);
-        $this->assertStringContainsString('img-src \'self\' http://127.0.0.1:9 ', $r->headers['Content-Security-Policy']);
+        $policy = $r->headers['Content-Security-Policy'];
+        $this->assertStringContainsString('img-src \'self\' http://127.0.0.1:9 ', $policy);
         $this->assertSame(19, $config->source('n')->maxZoom, 'keys not given stay');
         $full = respond(self::MOSCOW, '', $config)->body;
         $this->assertStringNotContainsString('Tiles <b>', $full);
@@ -160,8 +178,12 @@ final class PagesTest extends TestCase
             $gy = $world * (1.0 - asinh(tan(deg2rad($limited))) / M_PI) / 2.0;
             // The mosaic's top left corner in the world's pixels; east and west wrap.
             $cornerRow = (int) round(($gy - $my) / 256);
-            preg_match_all('#<img class="c(\d) r(\d)" src="http://127\.0\.0\.1:9/t/(\d+)/(\d+)/(\d+)\.png"[^>]* alt="([^"]*)">#',
-                $body, $cells, PREG_SET_ORDER);
+            preg_match_all(
+                '#<img class="c(\d) r(\d)" src="http://127\.0\.0\.1:9/t/(\d+)/(\d+)/(\d+)\.png"[^>]* alt="([^"]*)">#',
+                $body,
+                $cells,
+                PREG_SET_ORDER
+            );
             $expected = [];
             foreach ([0, 1] as $r) {
                 if ($cornerRow + $r >= 0 && $cornerRow + $r < $tiles) {
@@ -191,7 +213,10 @@ final class PagesTest extends TestCase
     {
         $config = self::config("[n]\nattribution = \"Map 'data' & co\"\n");
         $r = respond(self::MOSCOW . '&s=1', '', $config);
-        $this->assertStringStartsWith('<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/TR/html4/strict.dtd">', $r->body);
+        $this->assertStringStartsWith(
+            '<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/TR/html4/strict.dtd">',
+            $r->body
+        );
         $html4 = get_html_translation_table(HTML_ENTITIES, ENT_QUOTES | ENT_HTML401);
         preg_match_all('/&([a-zA-Z][a-zA-Z0-9]*);/', $r->body, $named);
         foreach (array_unique($named[0]) as $entity) {
@@ -217,8 +242,11 @@ final class PagesTest extends TestCase
                 [$property, $value] = array_map('trim', explode(':', $declaration, 2));
                 $this->assertContains($property, self::CSS2_PROPERTIES, "$selectors: $property");
                 // Lengths in px, em and %, hex colours, keywords: no function, no newer unit.
-                $this->assertMatchesRegularExpression('/\A(?:-?[0-9.]+(?:px|em|%)?|#[0-9a-f]{3,6}|[a-z\-]+|\/|\s)+\z/', $value,
-                    "$selectors: $property");
+                $this->assertMatchesRegularExpression(
+                    '/\A(?:-?[0-9.]+(?:px|em|%)?|#[0-9a-f]{3,6}|[a-z\-]+|\/|\s)+\z/',
+                    $value,
+                    "$selectors: $property"
+                );
                 $declared[trim($selectors)][$property] = $value;
             }
         }

@@ -1,9 +1,11 @@
 <?php
+
 declare(strict_types=1);
 
 namespace Gondrel\Map\Tests;
 
 use PHPUnit\Framework\TestCase;
+
 use function Gondrel\Map\parse_query;
 
 final class QueryTest extends TestCase
