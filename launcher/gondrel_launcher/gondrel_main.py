@@ -138,7 +138,8 @@ def run(request):
         env = winelib.environment(wine, extra, debug=winelib.PROGRAM_DEBUG)
         driver = windriver.Driver(wine, where.windriver, env)
         outcome = session.run(wine, driver, command, env, answer=not display,
-                              deadline=deadline, say=None if display else say, gone=gone)
+                              deadline=deadline, say=None if display else say, gone=gone,
+                              radio=chosen.bluetooth)
     if request.shortcut is not None and outcome.status == SHORTCUT_NOT_STARTED:
         raise LauncherError(f"The shortcut '{request.shortcut}' names a program that does "
                             "not start; write it again with gondrel-settings.", WINE)

@@ -23,6 +23,10 @@ MISSING_DLL_STATUS = 53  # the low byte of STATUS_DLL_NOT_FOUND
 _START_SECONDS = 60  # time for a cold prefix to show the status window
 _STOP_SECONDS = 20  # time Gondrel has to end after its window was closed
 _BOX_STOP_SECONDS = 2  # ... and after its message box was dismissed
+# ... and when it has no radio to switch off: hardly any, and this is part of the time-out.
+# (Without a window manager, Wine's X11 driver waits 2 s for a manager to take back a
+# window that it hides, and Gondrel ends only then.)
+_RADIOLESS_STOP_SECONDS = 0.2
 _LOOK_MS = 400  # how long one look for the message box waits: the pace of the checks
 _DRIVER_SECONDS = 0.15  # what one run of the window driver costs besides its own wait
 _COPY_SECONDS = 5  # time for the copied text to reach the watch once the box is up
@@ -70,7 +74,7 @@ def _find_own_window(driver, process, started, deadline, gone):
     limit = time.monotonic() + _START_SECONDS
     while process.poll() is None and time.monotonic() < limit:
         ours = _own_processes(started)
-        for window in driver.status_windows() if ours else ():
+        for window in driver.status_windows(deadline) if ours else ():
             if window.process in ours:
                 return window
         _check(deadline, gone)
@@ -108,7 +112,7 @@ def _wait_for_box(driver, process, window, deadline, say, gone):
     return None
 
 
-def _end(driver, process, window, wait_seconds=_STOP_SECONDS):
+def _end(driver, process, window, wait_seconds):
     """Closes Gondrel's window, which ends it at once (after its Bluetooth switch-off),
     and kills Gondrel when it does not end within `wait_seconds` (at once without a window
     to close)."""
@@ -131,31 +135,39 @@ def _failure(status, log):
     return Outcome(GONDREL_ERROR, message=details or None, status=status)
 
 
-def run(wine, driver, command, env, answer, deadline=None, say=None, gone=None):
+def run(wine, driver, command, env, answer, deadline=None, say=None, gone=None, radio=True):
     """Runs Gondrel to its end: `command` is gondrel.exe and its arguments, or a program
     that starts it. `answer`: dismiss the message box ourselves (headless); otherwise the
     user does. `deadline`: the monotonic time at which Gondrel is stopped. `say` receives
     the status line's changes, when given. `gone`, when given, is asked now and then
-    whether the source went away; its answer is the reason (exit SOURCE)."""
+    whether the source went away; its answer is the reason (exit SOURCE). `radio`: Gondrel
+    may switch the Bluetooth radio on, so a stop gives it time to switch it off again."""
     if deadline is not None and time.monotonic() >= deadline:
         return Outcome(NO_FIX)
+    stop_seconds = _STOP_SECONDS if radio else _RADIOLESS_STOP_SECONDS
     if deadline is not None:
-        deadline -= _DRIVER_SECONDS  # closing takes that long: the window ends on time
-    watch = driver.watch_clipboard()
+        # Closing takes that long (and without a radio, so does the end): on time.
+        deadline -= _DRIVER_SECONDS + (0 if radio else stop_seconds)
+    try:
+        watch = driver.watch_clipboard(deadline)
+    except TimeoutError:
+        return Outcome(NO_FIX)
     try:
         with tempfile.TemporaryFile() as log, tempfile.TemporaryFile() as started:
             process = _launch(wine, driver, command, env, log, started)
-            return _watched(driver, process, log, started, watch, answer, deadline, say, gone)
+            return _watched(driver, process, log, started, watch, answer, deadline, say,
+                            gone, stop_seconds)
     finally:
         watch.stop()
 
 
-def _watched(driver, process, log, started, watch, answer, deadline, say, gone):
+def _watched(driver, process, log, started, watch, answer, deadline, say, gone,
+             stop_seconds):
     window = None
     try:
         window = _find_own_window(driver, process, started, deadline, gone)
         if window is None and process.poll() is None:
-            _end(driver, process, None)
+            _end(driver, process, None, 0)
             raise LauncherError("Gondrel's window did not appear.", WINE)
         if window is None:
             # Gondrel ended before its window was seen: a quick fix, answered at once.
@@ -164,13 +176,13 @@ def _watched(driver, process, log, started, watch, answer, deadline, say, gone):
             return Outcome(OK, copied=copied) if copied else _failure(process.returncode, log)
         box = _wait_for_box(driver, process, window, deadline, say, gone)
     except TimeoutError:
-        _end(driver, process, window)
+        _end(driver, process, window, stop_seconds)
         return Outcome(NO_FIX)
     except _SourceGone as fault:
-        _end(driver, process, window)
+        _end(driver, process, window, stop_seconds)
         raise LauncherError(str(fault), SOURCE) from None
     except KeyboardInterrupt:
-        _end(driver, process, window)
+        _end(driver, process, window, stop_seconds)
         return Outcome(INTERRUPTED)
     if box is None:
         # Gondrel ended before we saw its box: a user quicker than our look at it.

@@ -49,13 +49,25 @@ class Driver:
     def __init__(self, wine, path, env):
         self.wine, self.path, self.env = wine, path, env
 
-    def _run(self, *args, timeout_s=60):
-        return winelib.run_captured(self.wine, [self.path, *args], env=self.env,
-                                    timeout=timeout_s)
+    def _run(self, *args, timeout_s=60, deadline=None):
+        """(exit code, output) of one command; TimeoutError when it is still running at
+        `deadline` (a monotonic time, or None), and is stopped then."""
+        timeout = timeout_s if deadline is None else min(timeout_s,
+                                                         deadline - time.monotonic())
+        if timeout <= 0:
+            raise TimeoutError
+        try:
+            return winelib.run_captured(self.wine, [self.path, *args], env=self.env,
+                                        timeout=timeout)
+        except subprocess.TimeoutExpired:
+            if timeout < timeout_s:
+                raise TimeoutError from None
+            raise
 
-    def status_windows(self):
-        """Gondrel's status windows: the top-level windows with a Stop button."""
-        status, out = self._run("list", "--child", str(STOP_BUTTON))
+    def status_windows(self, deadline=None):
+        """Gondrel's status windows: the top-level windows with a Stop button. TimeoutError
+        at `deadline`, as _run says."""
+        status, out = self._run("list", "--child", str(STOP_BUTTON), deadline=deadline)
         return [Window(r[0], r[1], r[4]) for r in _records(out) if len(r) >= 5] \
             if status == 0 else []
 
@@ -79,8 +91,10 @@ class Driver:
         Bluetooth radio that it switched on before it ends."""
         return self._run("close", window)[0] == 0
 
-    def watch_clipboard(self):
-        return ClipboardWatch(self)
+    def watch_clipboard(self, deadline=None):
+        """A ClipboardWatch, once it watches; TimeoutError when that is not by `deadline`
+        (a monotonic time, or None)."""
+        return ClipboardWatch(self, deadline)
 
 
 class ClipboardWatch:
@@ -95,7 +109,7 @@ class ClipboardWatch:
 
     _READY_SECONDS = 30
 
-    def __init__(self, driver):
+    def __init__(self, driver, deadline=None):
         folder = os.path.join(driver.wine.prefix, _WATCH_FOLDER)
         os.makedirs(folder, exist_ok=True)
         _remove_stale_watches(folder)
@@ -110,9 +124,12 @@ class ClipboardWatch:
             [driver.wine.loader, driver.path, "clip-watch"], stdin=subprocess.DEVNULL,
             stdout=self._out, stderr=subprocess.DEVNULL, env=driver.env,
             start_new_session=True)
-        deadline = time.monotonic() + self._READY_SECONDS
+        ready_by = time.monotonic() + self._READY_SECONDS
         while not _complete_lines(self._path, 0):
-            if self._process.poll() is not None or time.monotonic() > deadline:
+            if deadline is not None and time.monotonic() >= deadline:
+                self.stop()
+                raise TimeoutError
+            if self._process.poll() is not None or time.monotonic() > ready_by:
                 self.stop()
                 raise LauncherError("The window driver could not watch Wine's clipboard.",
                                     WINE)

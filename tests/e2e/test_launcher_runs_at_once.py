@@ -1,7 +1,8 @@
 """bin/gondrel runs side by side in one prefix, as people start them: two receivers at once,
 each run with its own COM port and following only its own Gondrel; runs whose saved
 settings name the same port take turns (the later one waits, says so, and still keeps its
---timeout and notices its device going away); and --timeout holds with a window too.
+--timeout and notices its device going away); and --timeout holds with a window too, on a
+desktop with a window manager and on a bare X display.
 
 Works in the tree's prefix like test_linux_launcher and puts it back the same way."""
 import os
@@ -13,7 +14,7 @@ import unittest
 import gondrel_e2e as e2e
 from gondrel_e2e import nmea_expect as expect
 import prefix_reset
-from desktop_session import Desktop
+from desktop_session import Desktop, start_xvfb
 from private_gpsd import free_port
 from receiver_pty import Receiver
 from test_linux_launcher import Launcher, recording_fixes
@@ -43,12 +44,14 @@ class LauncherRunsAtOnceTests(unittest.TestCase):
         e2e.remove_settings()
         self.addCleanup(e2e.remove_settings)
 
-    def start(self, *args, display=False):
+    def start(self, *args, display=None):
+        """A launcher run, headless unless `display` names an X display."""
         env = dict(os.environ, GONDREL_PREFIX=e2e.env().prefix,
                    GONDREL_PROGRAMS=e2e.env().bin,
                    GONDREL_GPSD=f"127.0.0.1:{free_port()}")  # a system gpsd is not ours
-        if not display:
-            env.pop("DISPLAY")
+        env.pop("DISPLAY", None)
+        if display is not None:
+            env["DISPLAY"] = display
         return Launcher(args, env)
 
     def receiver(self, recording=None):
@@ -133,14 +136,19 @@ class LauncherRunsAtOnceTests(unittest.TestCase):
 
     def test_timeout_with_a_window_holds_within_half_a_second(self):
         silent = self.receiver()
-        for attempt in range(3):  # the first may restart Wine on this display
-            with self.subTest(attempt=attempt):
-                started = time.monotonic()
-                code, out, err = self.start("--device", silent.port, "--timeout", "6",
-                                            display=True).finish()
-                took = time.monotonic() - started
-                self.assertEqual((6, ""), (code, out), err)
-                self.assertLess(abs(took - 6), 0.5, err)
+        bare, bare_display = start_xvfb()  # no window manager
+        self.addCleanup(bare.wait)
+        self.addCleanup(bare.kill)
+        for legend, display in (("a window manager", self.desktop.display),
+                                ("no window manager", bare_display)):
+            for attempt in range(2):  # the first restarts Wine on that display
+                with self.subTest(legend, attempt=attempt):
+                    started = time.monotonic()
+                    code, out, err = self.start("--device", silent.port, "--timeout", "6",
+                                                display=display).finish()
+                    took = time.monotonic() - started
+                    self.assertEqual((6, ""), (code, out), err)
+                    self.assertLess(abs(took - 6), 0.5, err)
 
 
 if __name__ == "__main__":
