@@ -22,7 +22,6 @@ SUCCESS_CAPTION = contract.resources("gondrel").string("IDS_SUCCESS_CAPTION")
 MISSING_DLL_STATUS = 53  # the low byte of STATUS_DLL_NOT_FOUND
 _START_SECONDS = 60  # time for a cold prefix to show the status window
 _STOP_SECONDS = 20  # time Gondrel has to end after its window was closed
-_BOX_STOP_SECONDS = 2  # ... and after its message box was dismissed
 # ... and when it has no radio to switch off: hardly any, and this is part of the time-out.
 # (Without a window manager, Wine's X11 driver waits 2 s for a manager to take back a
 # window that it hides, and Gondrel ends only then.)
@@ -171,7 +170,7 @@ def _watched(driver, process, log, started, watch, answer, deadline, say, gone,
             raise LauncherError("Gondrel's window did not appear.", WINE)
         if window is None:
             # Gondrel ended before its window was seen: a quick fix, answered at once.
-            copied = (watch.latest(_own_processes(started), 1.0) if process.returncode == 0
+            copied = (watch.text_of(_own_processes(started), 1.0) if process.returncode == 0
                       else None)
             return Outcome(OK, copied=copied) if copied else _failure(process.returncode, log)
         box = _wait_for_box(driver, process, window, deadline, say, gone)
@@ -186,10 +185,10 @@ def _watched(driver, process, log, started, watch, answer, deadline, say, gone,
         return Outcome(INTERRUPTED)
     if box is None:
         # Gondrel ended before we saw its box: a user quicker than our look at it.
-        copied = watch.latest({window.process}, 1.0) if process.wait() == 0 else None
+        copied = watch.text_of({window.process}, 1.0) if process.wait() == 0 else None
         return Outcome(OK, copied=copied) if copied else Outcome(GONDREL_ERROR)
     success = box.caption == SUCCESS_CAPTION
-    copied = watch.latest({window.process}, _COPY_SECONDS) if success else None
+    copied = watch.text_of({window.process}, _COPY_SECONDS) if success else None
     try:
         if answer:
             driver.answer_ok(box.handle)
@@ -197,7 +196,7 @@ def _watched(driver, process, log, started, watch, answer, deadline, say, gone,
     except (TimeoutError, KeyboardInterrupt):
         # The box is the run's answer whatever comes now: dismissed, Gondrel ends.
         driver.answer_ok(box.handle)
-        _end(driver, process, window, _BOX_STOP_SECONDS)
+        _end(driver, process, window, stop_seconds)
     if not success:
         return Outcome(GONDREL_ERROR, message=box.text)
     return Outcome(OK, copied=copied, message=box.text)
@@ -205,9 +204,7 @@ def _watched(driver, process, log, started, watch, answer, deadline, say, gone,
 
 def _wait_for_end(process, deadline):
     """Waits for Gondrel to end; TimeoutError at `deadline` (None: no limit)."""
-    while True:
-        try:
-            process.wait(None if deadline is None else max(0.0, deadline - time.monotonic()))
-            return
-        except subprocess.TimeoutExpired:
-            raise TimeoutError from None
+    try:
+        process.wait(None if deadline is None else max(0.0, deadline - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        raise TimeoutError from None

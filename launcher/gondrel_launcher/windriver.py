@@ -144,7 +144,7 @@ class ClipboardWatch:
                 lines += _complete_lines(path, self._others.get(path, 0))
         return [(r[0], r[2]) for r in _records("\n".join(lines)) if len(r) == 3]
 
-    def latest(self, processes, wait_seconds=0.0):
+    def text_of(self, processes, wait_seconds=0.0):
         """The text that Gondrel copied since the start, or None; waits up to
         `wait_seconds` for a first one. Gondrel is one of the Windows processes
         `processes`: other runs' Gondrels copy into the same clipboard, and so does the
@@ -162,7 +162,8 @@ class ClipboardWatch:
             os.killpg(self._process.pid, signal.SIGKILL)
         self._process.wait()
         self._out.close()
-        os.remove(self._path)
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(self._path)
 
 
 _WATCH_FOLDER = "gondrel-clipboard"

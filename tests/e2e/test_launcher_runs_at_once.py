@@ -6,18 +6,13 @@ desktop with a window manager and on a bare X display.
 
 Works in the tree's prefix like test_linux_launcher and puts it back the same way."""
 import os
-import shutil
-import tempfile
 import time
 import unittest
 
 import gondrel_e2e as e2e
 from gondrel_e2e import nmea_expect as expect
-import prefix_reset
-from desktop_session import Desktop, start_xvfb
-from private_gpsd import free_port
-from receiver_pty import Receiver
-from test_linux_launcher import Launcher, recording_fixes
+from desktop_session import start_xvfb
+from test_linux_launcher import LauncherDesktopCase, recording_fixes
 
 ATTEMPTS = 10
 WAITING_FOR = "is in use by another run of Gondrel; waiting for it to end"
@@ -27,38 +22,11 @@ def coordinates_texts(recording):
     return {expect.coordinates_text(*fix) for fix in recording_fixes(recording)}
 
 
-class LauncherRunsAtOnceTests(unittest.TestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop()
-        cls.folder = tempfile.mkdtemp(dir=e2e.env().scratch)
-
-    @classmethod
-    def tearDownClass(cls):
-        prefix_reset.after_launcher()
-        cls.desktop.close()
-        shutil.rmtree(cls.folder, ignore_errors=True)
-
-    def setUp(self):
-        e2e.remove_settings()
-        self.addCleanup(e2e.remove_settings)
-
-    def start(self, *args, display=None):
-        """A launcher run, headless unless `display` names an X display."""
-        env = dict(os.environ, GONDREL_PREFIX=e2e.env().prefix,
-                   GONDREL_PROGRAMS=e2e.env().bin,
-                   GONDREL_GPSD=f"127.0.0.1:{free_port()}")  # a system gpsd is not ours
-        env.pop("DISPLAY", None)
-        if display is not None:
-            env["DISPLAY"] = display
-        return Launcher(args, env)
+class LauncherRunsAtOnceTests(LauncherDesktopCase):
 
     def receiver(self, recording=None):
-        """A receiver on a pseudo-terminal replaying `recording` in a loop; a silent one
-        for None."""
-        receiver = Receiver(tempfile.mkdtemp(dir=self.folder))
-        self.addCleanup(receiver.close)
+        """A receiver replaying `recording` in a loop; a silent one for None."""
+        receiver = super().receiver()
         if recording is not None:
             receiver.replay(recording=recording)
         return receiver
@@ -83,7 +51,8 @@ class LauncherRunsAtOnceTests(unittest.TestCase):
         for attempt in range(ATTEMPTS):
             with self.subTest(attempt=attempt):
                 launchers = [self.start("--device", receiver.port, "--coordinates",
-                                        "--timeout", "60") for receiver in receivers]
+                                        "--timeout", "60", display=False)
+                             for receiver in receivers]
                 for launcher, expected in zip(launchers, texts):
                     code, out, err = launcher.finish()
                     self.assertEqual(0, code, err)
@@ -91,25 +60,26 @@ class LauncherRunsAtOnceTests(unittest.TestCase):
 
     def test_runs_on_the_same_saved_port_take_turns(self):
         self.enterContext(e2e.SettingsFile(e2e.settings_lines("COM3:", coordinates=True)))
-        holder = self.start("--device", self.receiver().port, "--timeout", "25")
-        self.wait_for_program(holder)
+        holder = self.start("--device", self.receiver().port, "--timeout", "25",
+                            display=False)
+        self.wait_for_program(holder, "gondrel.exe")
         # A run with a short --timeout ends on time while it waits.
         started = time.monotonic()
         code, out, err = self.start("--device", self.receiver("garmin48.log").port,
-                                    "--timeout", "3").finish()
+                                    "--timeout", "3", display=False).finish()
         took = time.monotonic() - started
         self.assertEqual((6, ""), (code, out), err)
         self.assertIn("COM3: " + WAITING_FOR, err)
         self.assertLess(abs(took - 3), 0.5, err)
         # A run whose device goes away while it waits ends with that.
         unplugged = self.receiver("garmin48.log")
-        leaving = self.start("--device", unplugged.port)
+        leaving = self.start("--device", unplugged.port, display=False)
         self.wait_for_said(leaving, WAITING_FOR)
         unplugged.unplug()
         code, out, err = leaving.finish()
         self.assertEqual((3, ""), (code, out), err)
         # A patient run gets the port once the first has ended, and its own position.
-        patient = self.start("--device", self.receiver("cat-ms352.log").port)
+        patient = self.start("--device", self.receiver("cat-ms352.log").port, display=False)
         self.wait_for_said(patient, WAITING_FOR)
         code, out, err = holder.finish()
         self.assertEqual((6, ""), (code, out), err)
@@ -117,29 +87,12 @@ class LauncherRunsAtOnceTests(unittest.TestCase):
         self.assertEqual(0, code, err)
         self.assertIn(out.strip(), coordinates_texts("cat-ms352.log"))
 
-    def wait_for_program(self, launcher):
-        """Waits until the launcher runs gondrel.exe."""
-        def started():
-            self.assertIsNone(launcher.process.poll(), "the launcher ended early")
-            pid = launcher.process.pid
-            with open(f"/proc/{pid}/task/{pid}/children") as children:
-                for child in children.read().split():
-                    try:
-                        with open(f"/proc/{child}/cmdline", "rb") as command:
-                            if b"gondrel.exe" in command.read().lower():
-                                return True
-                    except FileNotFoundError:
-                        pass
-            return False
-
-        e2e.wait_until(started, 120, 0.05, "gondrel.exe under the launcher")
-
     def test_timeout_with_a_window_holds_within_half_a_second(self):
         silent = self.receiver()
         bare, bare_display = start_xvfb()  # no window manager
         self.addCleanup(bare.wait)
         self.addCleanup(bare.kill)
-        for legend, display in (("a window manager", self.desktop.display),
+        for legend, display in (("a window manager", self.display),
                                 ("no window manager", bare_display)):
             for attempt in range(2):  # the first restarts Wine on that display
                 with self.subTest(legend, attempt=attempt):
