@@ -96,12 +96,13 @@ int ListenToClipboard(unsigned long long timeout, bool follow)
             if (msg.message == WM_CLIPBOARDUPDATE) {
                 std::wstring text;
                 HWND owner = nullptr;
-                const bool read = ReadFreshText(&text, &owner);
                 if (!follow) {
+                    ReadClipboardText(&text);
                     WriteOut(text);
                     return kOk;
                 }
-                if (!read) continue;  // emptied, or already replaced: its own update follows
+                // Emptied, or already replaced (whose own update follows): nothing to record.
+                if (!ReadFreshText(&text, &owner)) continue;
                 // The owner says who copied: the desktop's own clipboard manager copies too,
                 // when it takes over what another X program holds.
                 DWORD pid = 0;
