@@ -1,14 +1,15 @@
 """`gondrel`: one run of Gondrel on this desktop, from a receiver, gpsd or a recording."""
 import contextlib
+import dataclasses
 import os
 import signal
 import subprocess
 import sys
 import time
 
-from . import (desktop_clipboard, gpsd_address, gpsd_private, layout, map_link, options,
-               plan, prefix_setup, relay, replay, session, settings_ini, shortcut_file,
-               sources, windriver)
+from . import (desktop_clipboard, gpsd_address, gpsd_private, launch_args, layout, map_link,
+               options, plan, prefix_setup, relay, replay, run_locks, session,
+               settings_ini, shortcut_file, sources, windriver)
 from . import wine as winelib
 from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, WINE, LauncherError
 
@@ -26,11 +27,6 @@ def _require(*paths):
                                 "(make install), or set GONDREL_PROGRAMS.", WINE)
 
 
-def _windows_path(path):
-    """A Unix path as Wine's drive Z: (the whole Unix file system) shows it."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
 def _plan(request, wine, where):
     """The run's plan and the command that starts Gondrel: gondrel.exe with the plan's
     launch arguments, or the shortcut starter, which passes a shortcut's arguments
@@ -42,7 +38,7 @@ def _plan(request, wine, where):
                            plan.from_shortcut(request.shortcut, arguments))
         if chosen.as_saved:
             _require(where.shortcut_starter)
-            return chosen, [where.shortcut_starter, _windows_path(path)]
+            return chosen, [where.shortcut_starter, winelib.windows_path(path)]
     else:
         ini = os.path.join(where.programs, "settings.ini")
         chosen = plan.make(source, request.settings,
@@ -81,7 +77,7 @@ def _source(request, chosen, where, wine, stack):
     """Makes the run's source ready; (gpsd address, the source's went-away check or
     None)."""
     gpsd = request.gpsd or options.default_gpsd()
-    link = prefix_setup.serial_link(wine)
+    link = prefix_setup.serial_link(wine, chosen.com_number)
     if request.via_gpsd:
         sources.check_device(request.device)
         private = gpsd_private.PrivateGpsd(request.device)
@@ -100,6 +96,23 @@ def _source(request, chosen, where, wine, stack):
     return gpsd, None
 
 
+def _own_port(request, chosen, command, wine, deadline, stack):
+    """Takes a COM port for this run alone (another run may be under way in the prefix);
+    the plan and command for that port."""
+    if chosen.com_number is None:
+        return chosen, command
+    check = (lambda: sources.check_device(request.device)) if request.source == "device" \
+        else None
+    number, hold = prefix_setup.take_port(wine, chosen.com_number, chosen.as_saved, deadline,
+                                          check, say)
+    stack.callback(hold.release)
+    if number == chosen.com_number:
+        return chosen, command
+    # The launcher composed the command line: its first argument is the port.
+    return (dataclasses.replace(chosen, com_number=number),
+            [command[0], launch_args.com_port_name(number), *command[2:]])
+
+
 def _graphics(request):
     display = "" if request.headless else os.environ.get("DISPLAY", "")
     return ("x11" if display else "null"), display
@@ -112,18 +125,21 @@ def run(request):
     wine = winelib.find(layout.prefix_path())
     graphics, display = _graphics(request)
     if request.setup:
-        prefix_setup.prepare(wine, graphics, display, say=say)
+        prefix_setup.prepare(wine, graphics, display, say=say).release()
         say(f"Gondrel's Wine prefix in {wine.prefix} is ready.")
         return OK
     chosen, command = _plan(request, wine, where)
     with contextlib.ExitStack() as stack:
+        chosen, command = _own_port(request, chosen, command, wine, deadline, stack)
         gpsd, gone = _source(request, chosen, where, wine, stack)
-        prefix_setup.prepare(wine, graphics, display, chosen.com_number, say=say)
+        stack.callback(prefix_setup.prepare(wine, graphics, display, chosen.com_number, say,
+                                            deadline, run_locks.raising(gone)).release)
         extra = {"GONDREL_GPSD": gpsd_address.for_driver(*gpsd)}
         env = winelib.environment(wine, extra, debug=winelib.PROGRAM_DEBUG)
         driver = windriver.Driver(wine, where.windriver, env)
         outcome = session.run(wine, driver, command, env, answer=not display,
-                              deadline=deadline, say=None if display else say, gone=gone)
+                              deadline=deadline, say=None if display else say, gone=gone,
+                              radio=chosen.bluetooth)
     if request.shortcut is not None and outcome.status == SHORTCUT_NOT_STARTED:
         raise LauncherError(f"The shortcut '{request.shortcut}' names a program that does "
                             "not start; write it again with gondrel-settings.", WINE)

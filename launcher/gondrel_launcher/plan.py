@@ -20,6 +20,7 @@ class Plan:
     command_line: str  # Gondrel's launch arguments; "" lets "settings.ini" apply
     com_number: int | None  # the COM port to map to the serial source, if any
     as_saved: bool = False  # the saved form is used as it is (a shortcut: start it)
+    bluetooth: bool = False  # Gondrel switches the Bluetooth radio on, and off at its end
 
 
 @dataclass
@@ -57,11 +58,12 @@ def make(source, given, saved):
             f"{saved.origin} names the port {port}, a serial port; say where the receiver "
             "is with --device PATH or --replay FILE (or use --gpsd).", USAGE)
     number = _suits(port, source)
+    bluetooth = {**launch_args.DEFAULT_SETTINGS, **saved.settings, **given}["bluetooth"]
     if number is not False and not given:
-        return Plan(saved.command_line, number, as_saved=True)
+        return Plan(saved.command_line, number, as_saved=True, bluetooth=bluetooth)
     port, number = _port_for(source, saved.port)
     arguments = launch_args.compose(port, dict(saved.settings, **given))
-    return Plan(" ".join(arguments), number)
+    return Plan(" ".join(arguments), number, bluetooth=bluetooth)
 
 
 def from_shortcut(name, arguments):

@@ -1,8 +1,8 @@
 """A recording played as a receiver: socat makes a pair of linked pseudo-terminals, the
 replay tool writes the recording into one end at the pace of a 4800-baud line (over and
 over, so a recording whose fix comes late still gets there), and Wine's COM port reads
-the other. Wine's end is the prefix's serial link (prefix_setup.serial_link), the same for
-every run and source, so the COM mapping stays and needs no restart of Wine."""
+the other. Wine's end is the serial link of the run's COM port (prefix_setup.serial_link),
+mapped once, so the COM mapping stays and needs no restart of Wine."""
 import os
 import shutil
 import subprocess

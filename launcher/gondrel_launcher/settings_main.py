@@ -39,7 +39,7 @@ def run(given):
         raise LauncherError(f"{program} is missing: build Gondrel (make) and install it "
                             "(make install), or set GONDREL_PROGRAMS.", WINE)
     wine = winelib.find(layout.prefix_path())
-    prefix_setup.prepare(wine, "x11", display, say=say)
+    prefix_setup.prepare(wine, "x11", display, say=say).release()
     env = winelib.environment(wine, {"GONDREL_PLATFORM": LAYOUTS[given.layout]},
                               debug=winelib.PROGRAM_DEBUG)
     with tempfile.TemporaryFile() as log:

@@ -34,6 +34,11 @@ class Wine:
     prefix: str
 
 
+def windows_path(path):
+    """A Unix path as Wine's drive Z: (the whole Unix file system) shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 def _first_program(*candidates):
     for candidate in candidates:
         path = candidate if os.path.isabs(candidate) else shutil.which(candidate)

@@ -73,6 +73,19 @@ class LaunchArgumentsFromOptions(unittest.TestCase):
                 self.assertEqual(chosen.command_line, command_line)
                 self.assertEqual(chosen.com_number, com)
 
+    def test_the_plan_tells_whether_gondrel_switches_the_radio_on(self):
+        # A stop gives Gondrel time to switch the radio off again only when it is on.
+        cases = [
+            ("defaults", ["--device", "/dev/x"], None, False),
+            ("option", ["--device", "/dev/x", "--bluetooth"], None, True),
+            ("saved, passed as saved", ["--device", "/dev/x"], "COM3:\nn\n0\n1\n", True),
+            ("saved, another port", ["--gpsd", "--lite"], "COM3:\nn\n0\n1\n", True),
+            ("saved off, option on", ["--gpsd", "--bluetooth"], "API\nn\n0\n0\n", True),
+        ]
+        for legend, argv, file_text, radio in cases:
+            with self.subTest(legend):
+                self.assertEqual(radio, plan_for(argv, file_text).bluetooth)
+
     def test_saved_serial_port_without_a_serial_source_is_refused_with_the_way_out(self):
         cases = [
             ("COM port, no source", [], "COM3:\n", "COM3:"),

@@ -71,7 +71,9 @@ class Launcher:
         return self.process.returncode, out.decode("utf-8"), err.decode("utf-8")
 
 
-class LinuxLauncherTests(unittest.TestCase):
+class LauncherDesktopCase(unittest.TestCase):
+    """Launcher runs on a desktop of the class's own or headless, in the tree's prefix, which
+    is put back afterwards; receivers on pseudo-terminals in a folder of the class's."""
 
     @classmethod
     def setUpClass(cls):
@@ -89,15 +91,25 @@ class LinuxLauncherTests(unittest.TestCase):
         e2e.remove_settings()
 
     def environment(self, display=True):
+        """The launcher's environment: on this desktop (True), headless (False), or on the
+        X display that `display` names."""
         env = dict(os.environ, GONDREL_PREFIX=e2e.env().prefix,
                    GONDREL_PROGRAMS=e2e.env().bin,
                    GONDREL_GPSD=f"127.0.0.1:{free_port()}")  # a system gpsd is not ours
-        if not display:
+        if display is not True:
             env.pop("DISPLAY")
+        if isinstance(display, str):
+            env["DISPLAY"] = display
         return env
 
     def start(self, *args, display=True, launcher=LAUNCHER):
         return Launcher(args, self.environment(display), launcher)
+
+    def receiver(self):
+        folder = tempfile.mkdtemp(dir=self.folder)
+        receiver = Receiver(folder)
+        self.addCleanup(receiver.close)
+        return receiver
 
     def run_answered(self, *args):
         """Runs the launcher with a window and answers Gondrel's message box as the user
@@ -152,6 +164,10 @@ class LinuxLauncherTests(unittest.TestCase):
 
         e2e.wait_until(started, RUN_SECONDS, 0.1, program + " under the launcher")
 
+
+
+class LinuxLauncherTests(LauncherDesktopCase):
+
     def assertLinkOfOneOf(self, link, fixes, map_type="n", lite=False):
         links = {expect.map_link(e2e.env().map_host, *fix, map_type, lite) for fix in fixes}
         self.assertIn(link, links)
@@ -182,12 +198,6 @@ class LinuxLauncherTests(unittest.TestCase):
                     code, out, err = launcher.finish()
                 self.assertEqual(0, code, err)
                 self.assertIn(out.strip(), texts)
-
-    def receiver(self):
-        folder = tempfile.mkdtemp(dir=self.folder)
-        receiver = Receiver(folder)
-        self.addCleanup(receiver.close)
-        return receiver
 
     def test_device_on_a_pseudo_terminal_in_a_window(self):
         receiver = self.receiver()

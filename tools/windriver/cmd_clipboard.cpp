@@ -6,21 +6,27 @@
 
 namespace {
 
+constexpr int kFreshReadTries = 20;  // a second, at kPollMs
+
 // Another program may hold the clipboard open for a moment (Gondrel opens, fills and closes
-// it in one go), so opening is retried for a while.
+// it in one go; another watch reads it), so opening is retried for two seconds, every
+// millisecond: a reader that waited longer could find the next copy already there.
 bool OpenClipboardPatiently(HWND owner)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (OpenClipboard(owner)) return true;
-        Sleep(20);
+    const ULONGLONG deadline = GetTickCount64() + 2000;
+    while (!OpenClipboard(owner)) {
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(1);
     }
-    return false;
+    return true;
 }
 
-// The clipboard's text, or false when it holds none.
-bool ReadClipboardText(std::wstring* text)
+// The clipboard's text, or false when it holds none; its owner too, when asked, read while
+// the clipboard is open, so that owner and text belong together.
+bool ReadClipboardText(std::wstring* text, HWND* owner = nullptr)
 {
     if (!OpenClipboardPatiently(nullptr)) return false;
+    if (owner != nullptr) *owner = GetClipboardOwner();
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     const wchar_t* locked =
         data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
@@ -51,6 +57,20 @@ std::wstring ProgramName(DWORD pid)
     return slash != nullptr ? slash + 1 : path;
 }
 
+// The text of a change just announced. Another reader of the prefix (a second watch) can
+// make a read come back empty for a moment, so it is read again while the clipboard still
+// holds that change; false when it holds no text.
+bool ReadFreshText(std::wstring* text, HWND* owner)
+{
+    const DWORD change = GetClipboardSequenceNumber();
+    for (int attempt = 0; attempt < kFreshReadTries; ++attempt) {
+        if (ReadClipboardText(text, owner)) return true;
+        if (GetClipboardSequenceNumber() != change) return false;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
 // Listens for clipboard changes until `timeout` ms have passed (0: no limit). Prints
 // "ready" once listening, then for each change the clipboard's text: as it stands when only
 // the first change counts, else one record a line, so that a reader can follow every one: the
@@ -75,15 +95,17 @@ int ListenToClipboard(unsigned long long timeout, bool follow)
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_CLIPBOARDUPDATE) {
                 std::wstring text;
-                ReadClipboardText(&text);
+                HWND owner = nullptr;
                 if (!follow) {
+                    ReadClipboardText(&text);
                     WriteOut(text);
                     return kOk;
                 }
+                // Emptied, or already replaced (whose own update follows): nothing to record.
+                if (!ReadFreshText(&text, &owner)) continue;
                 // The owner says who copied: the desktop's own clipboard manager copies too,
                 // when it takes over what another X program holds.
                 DWORD pid = 0;
-                HWND owner = GetClipboardOwner();
                 if (owner != nullptr) GetWindowThreadProcessId(owner, &pid);
                 WriteLine(std::to_wstring(pid) + L"\t" + EscapeField(ProgramName(pid)) + L"\t" +
                           EscapeField(text));

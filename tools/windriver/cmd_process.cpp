@@ -1,5 +1,6 @@
-// waitexit and keeper: waiting for a program of the prefix to end, and a process that
-// keeps the desktop (and with it the clipboard) alive between programs, or holds a file.
+// waitexit, keeper and run: waiting for a program of the prefix to end, a process that
+// keeps the desktop (and with it the clipboard) alive between programs or holds a file, and
+// starting a program so that its caller knows its Windows process id.
 #include <string>
 
 #include "commands.h"
@@ -20,6 +21,27 @@ LRESULT CALLBACK KeeperProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// One argument as the C runtime's command-line parser reads it back: quoted when it holds a
+// space, a tab or a quote (or is empty), backslashes doubled only before a quote.
+std::wstring QuotedArgument(const std::wstring& argument)
+{
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
+        return argument;
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
 }
 
 }  // namespace
@@ -74,4 +96,60 @@ int CmdKeeper(const CommandArgs& args)
     }
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     return kOk;
+}
+
+int CmdRun(const CommandArgs& args)
+{
+    if (args.positional.empty() || !args.options.empty()) return kUsage;
+    std::wstring commandLine;
+    for (const std::wstring& argument : args.positional)
+        commandLine += (commandLine.empty() ? L"" : L" ") + QuotedArgument(argument);
+    // The program and whatever it starts live in a job that ends with this process (a caller
+    // that kills the driver ends them too) and that tells of every process it gains.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    HANDLE news = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+    if (job == nullptr || news == nullptr) return kFailed;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+    ZeroMemory(&limits, sizeof limits);
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT association;
+    ZeroMemory(&association, sizeof association);
+    association.CompletionPort = news;
+    SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &association,
+                            sizeof association);
+    STARTUPINFOW startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    ZeroMemory(&process, sizeof process);
+    if (!CreateProcessW(args.positional[0].c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+        WriteErr(L"cannot start " + args.positional[0] + L" (error " +
+                 std::to_wstring(GetLastError()) + L")");
+        return kFailed;
+    }
+    AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    WriteLine(L"pid\t" + std::to_wstring(process.dwProcessId));
+    // Until the program ends: the process ids of the programs it starts, as they start.
+    for (;;) {
+        DWORD message = 0;
+        ULONG_PTR key = 0;
+        LPOVERLAPPED detail = nullptr;
+        if (GetQueuedCompletionStatus(news, &message, &key, &detail, kPollMs)) {
+            const auto pid = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(detail));
+            if (message == JOB_OBJECT_MSG_NEW_PROCESS && pid != process.dwProcessId)
+                WriteLine(L"pid\t" + std::to_wstring(pid));
+            continue;
+        }
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(news);
+    CloseHandle(job);
+    return static_cast<int>(code);
 }

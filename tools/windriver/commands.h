@@ -36,3 +36,4 @@ int CmdClipWatch(const CommandArgs& args);
 // Processes.
 int CmdWaitExit(const CommandArgs& args);
 int CmdKeeper(const CommandArgs& args);
+int CmdRun(const CommandArgs& args);

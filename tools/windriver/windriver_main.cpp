@@ -47,6 +47,7 @@ const Command kCommands[] = {
     {L"clip-watch", CmdClipWatch, {}, L"clip-watch [--timeout MS]"},
     {L"waitexit", CmdWaitExit, {}, L"waitexit PID [--timeout MS]"},
     {L"keeper", CmdKeeper, {L"shared"}, L"keeper [--title T] [--hold PATH [--shared]]"},
+    {L"run", CmdRun, {}, L"run PROGRAM [ARGS...]"},
 };
 
 // A Wine program whose server goes away ends with exit code 0 and nothing printed, just
