@@ -6,10 +6,10 @@ GpsdState holds the logic, fed gpsd's reports and the time; GpsdWatch is the con
 import json
 import os
 import socket
-import threading
 import time
 
 from . import gpsd_address, nmea_watch
+from .background import Background
 
 GREETING_SECONDS = 3.0  # no VERSION report for this long: "not gpsd"
 NO_RECEIVER_SECONDS = 2.0  # no device for this long: "no receiver"
@@ -141,26 +141,17 @@ class GpsdState:
         return f"gpsd at {self.where} ended the connection: has it been stopped?"
 
 
-class GpsdWatch:
+class GpsdWatch(Background):
     """The watch connection, on a thread of its own: says each text once through `say`;
     gone() is the reason to end the run (the receiver went away), or None."""
 
     def __init__(self, address, say, device=None, clock=time.monotonic):
+        super().__init__()
         self.address, self.say, self.device, self.clock = address, say, device, clock
         self.state = GpsdState(gpsd_address.for_driver(*address), clock(), device)
-        self._stopping = threading.Event()
-        self._thread = threading.Thread(target=self._run, daemon=True)
-
-    def start(self):
-        self._thread.start()
-        return self
 
     def gone(self):
         return self.state.gone
-
-    def stop(self):
-        self._stopping.set()
-        self._thread.join(5)
 
     def _tell(self, texts):
         for text in texts:

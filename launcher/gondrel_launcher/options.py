@@ -16,8 +16,9 @@ nothing else: Gondrel uses what gondrel-settings saved (or what the shortcut hol
 settings options replace any of it for this run."""
 
 EPILOG = """exit codes: 0 position copied, 1 Gondrel reported an error or ended without a
-position, 2 bad options, or saved settings that name a serial port and no --device or
---replay, 3 the device or recording cannot be used, or the device went away, 4 gpsd does not
+position, 2 bad options (GONDREL_GPSD too), saved settings that name a serial port and no
+--device or --replay, or a DISPLAY that cannot be reached, 3 the device or recording cannot
+be used (a recording that gives no position too), or the receiver went away, 4 gpsd does not
 answer, 5 Wine or the programs are missing, 6 --timeout passed, 130 interrupted"""
 
 

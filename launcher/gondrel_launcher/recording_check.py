@@ -2,9 +2,8 @@
 which Gondrel can never take a position (no NMEA at all, fixes only in other talkers'
 sentences, fixes that are all marked void, or no fix anywhere) ends the run with the reason,
 instead of a replay that waits in silence, over and over, until the time-out."""
-import threading
-
 from . import nmea_watch
+from .background import Background
 
 _CHUNK = 1 << 16
 
@@ -65,31 +64,18 @@ def text(path, survey):
     return f"The recording {path} {what}: it gives no position; Gondrel was stopped.{advice}"
 
 
-class Check:
+class Check(Background):
     """The pass over `path` on a thread of its own; gone() is the reason to end the run,
     or None while the pass goes on or when the recording gives a position."""
 
     def __init__(self, path, verify):
+        super().__init__()
         self.path = path
         self._survey = Survey(verify)
-        self._reason = None
-        self._stopping = threading.Event()
-        self._thread = threading.Thread(target=self._run, daemon=True)
-
-    def start(self):
-        self._thread.start()
-        return self
-
-    def gone(self):
-        return self._reason
 
     def finished(self):
         """Whether the pass has ended: a position found, a reason, or a read error."""
         return not self._thread.is_alive()
-
-    def stop(self):
-        self._stopping.set()
-        self._thread.join(5)
 
     def _run(self):
         try:
@@ -98,7 +84,7 @@ class Check:
                     data = recording.read(_CHUNK)
                     self._survey.feed(data or b"\n")  # the last line may have no end
                     if not data and not self._survey.taken:
-                        self._reason = text(self.path, self._survey)
+                        self._gone = text(self.path, self._survey)
                     if not data:
                         return
         except OSError:

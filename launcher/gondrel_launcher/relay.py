@@ -10,11 +10,11 @@ import errno
 import os
 import select
 import termios
-import threading
 import time
 import tty
 
 from . import nmea_watch
+from .background import Background
 from .errors import SOURCE, LauncherError
 
 DEFAULT_BAUD = 4800  # what Gondrel's serial path expects
@@ -67,11 +67,12 @@ def _link(target, link):
     os.replace(temporary, link)
 
 
-class Relay:
+class Relay(Background):
     """Device to pseudo-terminal, on a thread of its own. `baud` is a number or "auto".
     `say` gets each text about the wait once; gone() tells whether the device went away."""
 
     def __init__(self, device, baud, link, say, clock=time.monotonic, verify=True):
+        super().__init__()
         self.device, self.baud, self.link, self.say, self.clock = device, baud, link, say, clock
         self.verify = verify  # whether Gondrel takes only fixes marked valid
         self.rate = DEFAULT_BAUD if baud == "auto" else baud
@@ -80,22 +81,9 @@ class Relay:
         tty.setraw(self._side)
         os.set_blocking(self._main, False)
         _link(os.ttyname(self._side), link)
-        self._gone = None
-        self._stopping = threading.Event()
-        self._thread = threading.Thread(target=self._run, daemon=True)
-
-    def start(self):
-        self._thread.start()
-        return self
-
-    def gone(self):
-        """Why the device went away, or None while it is there."""
-        return self._gone
 
     def stop(self):
-        self._stopping.set()
-        if self._thread.is_alive():
-            self._thread.join(5)
+        super().stop()
         for fd in (self._fd, self._main, self._side):
             try:
                 os.close(fd)

@@ -3,7 +3,6 @@ clock, and from a real gpsd (no receiver; a private one on a pseudo-terminal tha
 silent, has no fix, or goes away) and a listener that never speaks. What it says is what
 the Linux guide shows."""
 import os
-import queue
 import shutil
 import socket
 import subprocess
@@ -22,6 +21,7 @@ from private_gpsd import free_port  # noqa: E402
 from receiver_pty import Receiver  # noqa: E402
 from wine_env import wait_until  # noqa: E402
 import guide  # noqa: E402
+from heard import Heard  # noqa: E402
 
 WAIT_SECONDS = 30
 GUIDE_ADDRESS, GUIDE_DEVICE = "127.0.0.1:2947", "/dev/ttyUSB0"
@@ -95,7 +95,7 @@ class RealGpsdTests(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        self.said = queue.Queue()
+        self.said = Heard()
 
     def watch(self, address, device=None):
         running = gpsd_watch.GpsdWatch(address, self.said.put, device).start()
@@ -103,17 +103,7 @@ class RealGpsdTests(unittest.TestCase):
         return running
 
     def wait_for_words(self, *words):
-        deadline = time.monotonic() + WAIT_SECONDS
-        heard = []
-        while time.monotonic() < deadline:
-            try:
-                text = self.said.get(timeout=deadline - time.monotonic())
-            except queue.Empty:
-                break
-            heard.append(text)
-            if all(word in text for word in words):
-                return text
-        self.fail(f"nothing said with {words}; heard {heard}")
+        return self.said.wait_for(*words)
 
     def assertShownInTheGuide(self, text, address, device=None):
         pairs = [(address, GUIDE_ADDRESS)] + ([(device, GUIDE_DEVICE)] if device else [])
@@ -135,7 +125,7 @@ class RealGpsdTests(unittest.TestCase):
                                                      "satellites in view)"]),
         ]:
             with self.subTest(legend):
-                self.said = queue.Queue()
+                self.said = Heard()
                 receiver, address = self.private_gpsd(*replay, recording=recording)
                 self.watch(address, receiver.port)
                 text = self.wait_for_words(*words)

@@ -4,7 +4,6 @@ receiver's end and relays to a pseudo-terminal of its own, as Wine's COM port wo
 Each case waits for what the relay says, or for the bytes it relays; what it says is what
 the Linux guide shows."""
 import os
-import queue
 import select
 import shutil
 import sys
@@ -21,6 +20,7 @@ from gondrel_launcher import nmea_watch, relay  # noqa: E402
 from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402
 from receiver_pty import Receiver  # noqa: E402
 import guide  # noqa: E402
+from heard import Heard  # noqa: E402
 
 WAIT_SECONDS = 30
 
@@ -36,7 +36,7 @@ class RelayTests(unittest.TestCase):
         self.receiver = Receiver(folder)
         self.addCleanup(self.receiver.close)
         self.link = os.path.join(folder, "serial", "port")
-        self.said = queue.Queue()
+        self.said = Heard()
 
     def start(self, baud=relay.DEFAULT_BAUD):
         running = relay.Relay(self.receiver.port, baud, self.link, self.said.put).start()
@@ -44,18 +44,7 @@ class RelayTests(unittest.TestCase):
         return running
 
     def wait_for_words(self, *words):
-        """The first text said that holds all `words`; fails after a while."""
-        deadline = time.monotonic() + WAIT_SECONDS
-        heard = []
-        while time.monotonic() < deadline:
-            try:
-                text = self.said.get(timeout=deadline - time.monotonic())
-            except queue.Empty:
-                break
-            heard.append(text)
-            if all(word in text for word in words):
-                return text
-        self.fail(f"nothing said with {words}; heard {heard}")
+        return self.said.wait_for(*words)
 
     def relayed(self, wanted):
         """Reads Gondrel's end until `wanted` (bytes) has come through."""
