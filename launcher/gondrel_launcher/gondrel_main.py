@@ -144,8 +144,7 @@ def run(request):
         raise LauncherError(f"The shortcut '{request.shortcut}' names a program that does "
                             "not start; write it again with gondrel-settings.", WINE)
     code = _report(outcome, desktop_clipboard.has_desktop())
-    map_link.after_run(outcome.copied, where.programs, request.open, say,
-                       desktop_clipboard.has_desktop())
+    map_link.after_run(outcome.copied, where.programs, request.open, say)
     return code
 
 
