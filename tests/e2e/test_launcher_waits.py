@@ -133,8 +133,9 @@ class LauncherWaitTests(unittest.TestCase):
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
         self.addCleanup(stop_process_group, gpsd)
-        e2e.wait_until(lambda: subprocess.run(["gpspipe", "-w", "-n", "1", f"127.0.0.1:{port}"],
-                                              capture_output=True, timeout=10).returncode == 0,
+        e2e.wait_until(lambda: subprocess.run(["gpspipe", "-w", "-n", "1",
+                                               f"127.0.0.1:{port}"], capture_output=True,
+                                              timeout=10).returncode == 0,
                        30, 0.1, "gpsd without a receiver")
         return port
 
@@ -143,7 +144,8 @@ class LauncherWaitTests(unittest.TestCase):
         fake, fake_port = start_gpsfake(no_fix)
         self.addCleanup(stop_process_group, fake)
         cases = [
-            ("gpsd without a receiver", lambda: ["--gpsd", f"127.0.0.1:{self.gpsd_without_receiver()}"],
+            ("gpsd without a receiver",
+             lambda: ["--gpsd", f"127.0.0.1:{self.gpsd_without_receiver()}"],
              ["has no receiver"]),
             ("gpsd whose receiver has no fix", lambda: ["--gpsd", f"127.0.0.1:{fake_port}"],
              ["but the receiver has no fix yet", "satellites in view)"]),
