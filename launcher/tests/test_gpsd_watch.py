@@ -6,14 +6,10 @@ import os
 import shutil
 import socket
 import subprocess
-import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))  # the receiver helper, free of Wine
+import launcher_paths  # noqa: F401  (first: it sets the import path)
 
 from gondrel_launcher import gpsd_private, gpsd_watch  # noqa: E402
 from private_gpsd import free_port  # noqa: E402

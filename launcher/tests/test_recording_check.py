@@ -5,14 +5,10 @@ import importlib.util
 import os
 import random
 import shutil
-import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
+from launcher_paths import REPO  # (first: it sets the import path)
 
 from gondrel_launcher import recording_check, sources  # noqa: E402
 from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402

@@ -6,15 +6,11 @@ the Linux guide shows."""
 import os
 import select
 import shutil
-import sys
 import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))  # the receiver helper, free of Wine
+import launcher_paths  # noqa: F401  (first: it sets the import path)
 
 from gondrel_launcher import nmea_watch, relay  # noqa: E402
 from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402
