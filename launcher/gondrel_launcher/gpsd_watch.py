@@ -132,12 +132,11 @@ class GpsdState:
                     "/etc/default/gpsd); or use --device PATH.")
         if name == "nothing read":
             return (f"gpsd has {self._receivers()}, but has read nothing from it for "
-                    f"{SILENCE_SECONDS:.0f} seconds: is the receiver switched on and "
-                    "connected (a Bluetooth one paired and in range)?")
+                    f"{SILENCE_SECONDS:.0f} seconds: {nmea_watch.SWITCHED_ON}")
         if name == "no fix":
             view = "" if self._in_view is None else f" ({self._in_view} satellites in view)"
             return (f"gpsd reads {self._receivers()}, but the receiver has no fix yet{view}. "
-                    "It needs a clear view of the sky; a first fix can take a few minutes.")
+                    f"{nmea_watch.FIRST_FIX}")
         return f"gpsd at {self.where} ended the connection: has it been stopped?"
 
 

@@ -13,6 +13,9 @@ OTHER_FIX_SECONDS = 2.0  # a fix of other talkers for this long, none of GP's: "
 VOID_SECONDS = 2.0  # $GPGGA's fix for this long while $GPRMC says void: "not valid yet"
 GONDREL_TALKER = "GP"
 USUAL_RATES = (4800, 9600, 19200, 38400, 57600, 115200)  # receivers' rates, likeliest first
+# The advice of the waits that every source shares.
+SWITCHED_ON = "is the receiver switched on and connected (a Bluetooth one paired and in range)?"
+FIRST_FIX = "It needs a clear view of the sky; a first fix can take a few minutes."
 _LINE_ROOM = 120  # longer than any NMEA sentence (82 characters)
 _SENTENCE = re.compile(rb"\$([A-Z]{2})([A-Z]{3}),([ -~]*)\*([0-9A-Fa-f]{2})")
 
@@ -192,8 +195,7 @@ class Watch:
     def _text(self, name):
         if name == "silence":
             return (f"Nothing has arrived from {self.device} for "
-                    f"{SILENCE_SECONDS:.0f} seconds: is the receiver switched on and "
-                    "connected (a Bluetooth one paired and in range)?")
+                    f"{SILENCE_SECONDS:.0f} seconds: {SWITCHED_ON}")
         if name == "garbled":
             return (f"Bytes arrive from {self.device} at {self.rate} baud, but no NMEA "
                     "sentences: the receiver probably sends at another rate "
@@ -206,8 +208,7 @@ class Watch:
             seen = sum(self._in_view.values())
             view = f" ({seen} satellites in view)" if self._in_view else ""
             return (f"NMEA arrives from {self.device}, but the receiver has no fix "
-                    f"yet{view}. It needs a clear view of the sky; a first fix can take a "
-                    "few minutes.")
+                    f"yet{view}. {FIRST_FIX}")
         names = " and ".join(sorted(self._other_fix))
         return (f"The receiver at {self.device} has a fix, but sends it only as {names}; "
                 "Gondrel reads $GP sentences only. Use --device "
