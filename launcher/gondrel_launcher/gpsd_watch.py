@@ -15,6 +15,7 @@ GREETING_SECONDS = 3.0  # no VERSION report for this long: "not gpsd"
 NO_RECEIVER_SECONDS = 2.0  # no device for this long: "no receiver"
 SILENCE_SECONDS = 5.0  # a device, nothing read from it for this long: "nothing arrives"
 NO_FIX_SECONDS = 3.0  # reports from the receiver for this long, no fix in any: "no fix yet"
+NO_SKY_SECONDS = 10.0  # ... said without the satellites in view when no SKY came by then
 WATCH = b'?WATCH={"enable":true,"json":true};\n'
 _TICK = 0.2
 _LINE_ROOM = 1 << 16  # longer than any of gpsd's reports
@@ -116,7 +117,11 @@ class GpsdState:
         return first is not None and self._heard is None and now - first >= SILENCE_SECONDS
 
     def _no_fix(self, now):
-        return self._heard is not None and now - self._heard >= NO_FIX_SECONDS
+        if self._heard is None:
+            return False
+        waited = now - self._heard
+        return waited >= NO_FIX_SECONDS and (self._in_view is not None
+                                             or waited >= NO_SKY_SECONDS)
 
     def _receivers(self):
         return " and ".join(sorted(self._devices)) or self.device

@@ -40,10 +40,11 @@ class StateTests(unittest.TestCase):
     def said(self, reports, until):
         """(texts, gone) after `reports` ((time, report) pairs), polled until `until`."""
         state = gpsd_watch.GpsdState("127.0.0.1:2947", 0.0)
-        texts = []
-        for now, report in reports:
-            texts += state.feed(report, now)
-        for tick in range(int(until * 10) + 1):
+        texts, pending = [], list(reports)
+        for tick in range(int(until * 10) + 1):  # a poll every 0.1 s, the reports between
+            while pending and pending[0][0] <= tick / 10:
+                now, report = pending.pop(0)
+                texts += state.feed(report, now)
             texts += state.poll(tick / 10)
         return texts, state.gone
 
@@ -58,6 +59,11 @@ class StateTests(unittest.TestCase):
              6, ["gpsd has /dev/x, but has read nothing from it for 5 seconds"]),
             ("no fix, satellites in view", no_fix, 5,
              ["gpsd reads /dev/x, but the receiver has no fix yet (9 satellites in view)"]),
+            ("no fix, no satellites reported: said later",
+             [(0.0, VERSION), (0.0, devices(DEVICE)), (0.5, {"class": "TPV", "mode": 1})],
+             11, ["gpsd reads /dev/x, but the receiver has no fix yet. It needs"]),
+            ("no fix, satellites reported late", no_fix[:3] + [(6.0, no_fix[3][1])], 6.5,
+             ["no fix yet (9 satellites in view)"]),
             ("a 3D mode without a position is no fix",
              no_fix + [(1.5, {"class": "TPV", "mode": 3})], 5, ["no fix yet"]),
             ("a fix in time says nothing", no_fix[:3] + [(1.0, fix)], 8, []),

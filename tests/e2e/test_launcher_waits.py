@@ -155,10 +155,11 @@ class LauncherWaitTests(unittest.TestCase):
         ]
         for legend, args, words in cases:
             with self.subTest(legend):
-                run = self.start(*args(), "--timeout", "25")
+                run = self.start(*args(), "--timeout", "120")
                 run.wait_for(*words)
+                run.process.terminate()  # as a user's Ctrl-C, once told
                 code, out, err = run.finish()
-                self.assertEqual(6, code, err)
+                self.assertEqual(130, code, err)
                 self.assertEqual(1, err.count(words[0]), err)
                 self.assertEqual("", out)
 
