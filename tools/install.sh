@@ -46,5 +46,10 @@ if [ -z "${DESTDIR:-}" ] && [ "${GONDREL_NO_SETUP:-0}" != 1 ]; then
 fi
 case ":$PATH:" in
   *":$2/bin:"*) ;;
-  *) echo "note: $2/bin is not on your PATH" ;;
+  *)
+    if [ "$2" = "${HOME:-}/.local" ]; then
+      echo "note: $2/bin is not on your PATH yet: log in again (Debian's ~/.profile adds ~/.local/bin once it exists), or add it now: export PATH=\"\$HOME/.local/bin:\$PATH\""
+    else
+      echo "note: $2/bin is not on your PATH: add it (export PATH=\"$2/bin:\$PATH\", and the same line in ~/.profile to keep it)"
+    fi ;;
 esac

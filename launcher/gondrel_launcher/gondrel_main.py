@@ -7,11 +7,11 @@ import subprocess
 import sys
 import time
 
-from . import (desktop_clipboard, gpsd_address, gpsd_private, launch_args, layout, map_link,
-               options, plan, prefix_setup, relay, replay, run_locks, session,
-               settings_ini, shortcut_file, sources, windriver)
+from . import (desktop_clipboard, gpsd_address, gpsd_private, gpsd_watch, launch_args, layout,
+               map_link, options, plan, prefix_setup, recording_check, relay, replay, run_locks,
+               session, settings_ini, shortcut_file, sources, windriver, x_display)
 from . import wine as winelib
-from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, WINE, LauncherError
+from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, USAGE, WINE, LauncherError
 
 SHORTCUT_NOT_STARTED = 4  # shortcut-launch.exe's status when the target did not start
 
@@ -73,27 +73,39 @@ def _report(outcome, desktop):
     return outcome.exit_code
 
 
+def _watched_gpsd(address, stack, device=None):
+    watch = gpsd_watch.GpsdWatch(address, say, device).start()
+    stack.callback(watch.stop)
+    return address, watch.gone
+
+
 def _source(request, chosen, where, wine, stack):
-    """Makes the run's source ready; (gpsd address, the source's went-away check or
+    """Makes the run's source ready, with a watch that says why Gondrel still waits; (the
+    gpsd address for the GPS driver, the source's check whether the run must end, or
     None)."""
-    gpsd = request.gpsd or options.default_gpsd()
     link = prefix_setup.serial_link(wine, chosen.com_number)
     if request.via_gpsd:
         sources.check_device(request.device)
         private = gpsd_private.PrivateGpsd(request.device)
         stack.callback(private.stop)
-        return private.address, None
+        return _watched_gpsd(private.address, stack, request.device)
     if chosen.com_number is None:
+        gpsd = request.gpsd or options.default_gpsd()
         sources.check_gpsd(*gpsd, chosen=request.source is not None)
-        return gpsd, None
+        return _watched_gpsd(gpsd, stack)
+    # A serial source: the GPS driver is not used, whatever GONDREL_GPSD says.
+    unused = gpsd_address.DEFAULT_HOST, gpsd_address.DEFAULT_PORT
     if request.source == "device":
         sources.check_device(request.device)
-        running = relay.Relay(request.device, request.baud, link, say).start()
+        running = relay.Relay(request.device, request.baud, link, say,
+                              verify=chosen.verify).start()
         stack.callback(running.stop)
-        return gpsd, running.gone
+        return unused, running.gone
     recording = sources.check_recording(request.replay)
     stack.callback(replay.stop, replay.start(where.replay_tool, recording, link))
-    return gpsd, None
+    check = recording_check.Check(recording, chosen.verify).start()
+    stack.callback(check.stop)
+    return unused, check.gone
 
 
 def _own_port(request, chosen, command, wine, deadline, stack):
@@ -115,6 +127,10 @@ def _own_port(request, chosen, command, wine, deadline, stack):
 
 def _graphics(request):
     display = "" if request.headless else os.environ.get("DISPLAY", "")
+    if display and not x_display.reachable(display):
+        raise LauncherError(f"The display {display} (DISPLAY) cannot be reached: no X server "
+                            "answers there. Run with --headless to do without a window, or "
+                            "set DISPLAY to a running desktop's display.", USAGE)
     return ("x11" if display else "null"), display
 
 

@@ -11,6 +11,8 @@ import shutil
 import subprocess
 from urllib.parse import urlsplit
 
+from . import desktop_clipboard
+
 HOST_FILE = "map-host.txt"
 PAGE_PATH = "/soft/gondrel/map.php"
 PLACEHOLDER_NOTE = (
@@ -68,12 +70,20 @@ def open_link(copied):
     return None
 
 
-def after_run(copied, programs, open_it, say):
-    """The note (once) and, with --open, the browser, after a run that copied `copied`."""
+NO_DESKTOP = ("There is no desktop to open the link on (neither DISPLAY nor WAYLAND_DISPLAY "
+              "is set), so it was not opened")
+
+
+def after_run(copied, programs, open_it, say, desktop=None):
+    """The note (once) and, with --open, the browser, after a run that copied `copied`.
+    Without a `desktop` (by default: this session's) xdg-open would hand the link to a text
+    browser, with no terminal to show it in: the link is not opened."""
     note = placeholder_note(copied, programs)
     if note:
         say(note)
+    if desktop is None:
+        desktop = desktop_clipboard.has_desktop()
     if open_it and copied is not None:
-        why_not = open_link(copied)
+        why_not = open_link(copied) if desktop or link_host(copied) is None else NO_DESKTOP
         if why_not:
             say(f"{why_not}.")

@@ -1,7 +1,8 @@
 """What a receiver's byte stream says about the wait: nothing at all, bytes that are no NMEA
-(a receiver at another baud rate), NMEA without a fix, or a fix only in sentences of other
-talkers than the "GP" one that Gondrel reads. Fed bytes and the time; says each of these
-once, when it has lasted long enough to be sure."""
+(a receiver at another baud rate), NMEA without a fix, a fix only in sentences of other
+talkers than the "GP" one that Gondrel reads, or a fix that the receiver marks not valid
+yet. Fed bytes and the time; says each of these once, when it has lasted long enough to be
+sure."""
 import re
 
 SILENCE_SECONDS = 5.0  # no byte for this long: "nothing arrives"
@@ -9,7 +10,12 @@ GARBLED_SECONDS = 2.0  # bytes for this long, not one good sentence: "no NMEA"
 GARBLED_BYTES = 200  # ... and at least this many of them
 NO_FIX_SECONDS = 3.0  # good sentences for this long, no fix in any: "no fix yet"
 OTHER_FIX_SECONDS = 2.0  # a fix of other talkers for this long, none of GP's: "GP only"
+VOID_SECONDS = 2.0  # $GPGGA's fix for this long while $GPRMC says void: "not valid yet"
 GONDREL_TALKER = "GP"
+USUAL_RATES = (4800, 9600, 19200, 38400, 57600, 115200)  # receivers' rates, likeliest first
+# The advice of the waits that every source shares.
+SWITCHED_ON = "is the receiver switched on and connected (a Bluetooth one paired and in range)?"
+FIRST_FIX = "It needs a clear view of the sky; a first fix can take a few minutes."
 _LINE_ROOM = 120  # longer than any NMEA sentence (82 characters)
 _SENTENCE = re.compile(rb"\$([A-Z]{2})([A-Z]{3}),([ -~]*)\*([0-9A-Fa-f]{2})")
 
@@ -37,6 +43,54 @@ def has_fix(kind, fields):
     return False
 
 
+def went_away(device):
+    """Why a run ends when its receiver has gone."""
+    return (f"{device} went away (unplugged, or its Bluetooth link was lost); Gondrel was "
+            "stopped.")
+
+
+def rate_advice(tried):
+    """Which rates to try after bytes that are no NMEA at `tried` baud: the two usual ones
+    that were not tried, and --baud auto."""
+    common = [rate for rate in USUAL_RATES[:2] if rate != tried][:2]
+    many = " or ".join(str(rate) for rate in common)
+    tries = " or ".join(f"--baud {rate}" for rate in common)
+    return f"(many send at {many}). Try {tries}, or --baud auto."
+
+
+def rmc_status(kind, fields):
+    """"A" (valid) or "V" (void) of an RMC sentence; None for any other sentence."""
+    return fields[1] if kind == "RMC" and len(fields) > 1 and fields[1] in ("A", "V") else None
+
+
+def _degrees_given(text):
+    try:
+        return float(text) != 0.0
+    except ValueError:
+        return False
+
+
+class GondrelRecord:
+    """What Gondrel keeps of a stream: the latest $GPGGA position and the latest $GPRMC
+    status. It takes the position once there is one and, when it verifies, the status is
+    "A"."""
+
+    def __init__(self, verify):
+        self.verify = verify
+        self.position = False  # a $GPGGA position other than 0, 0
+        self.status = None
+
+    def feed(self, talker, kind, fields):
+        if talker != GONDREL_TALKER:
+            return
+        if kind == "GGA" and len(fields) > 3:
+            self.position = _degrees_given(fields[1]) or _degrees_given(fields[3])
+        self.status = rmc_status(kind, fields) or self.status
+
+    def takes(self):
+        return self.position and (self.status == "A" or not self.verify)
+
+
 class Framer:
     """Bytes to lines, and lines to good sentences."""
 
@@ -57,10 +111,11 @@ class Watch:
     """The state of one receiver's stream. feed() what arrives, poll() now and then; both
     give the new texts to say (plain sentences, without the program's name)."""
 
-    def __init__(self, device, now, baud_text, advise_rate=True):
+    def __init__(self, device, now, rate, advise_rate=True, verify=True):
         self.device = device
-        self.baud_text = baud_text  # "4800 baud", for the advice on garbled bytes
+        self.rate = rate  # the line's rate in baud, for the advice on garbled bytes
         self.advise_rate = advise_rate  # False while the rate is being searched for
+        self.verify = verify  # Gondrel takes only fixes that $GPRMC marks valid
         self._framer = Framer()
         self._started = now
         self._last_byte = None
@@ -69,6 +124,8 @@ class Watch:
         self._first_sentence = None
         self.sentences = 0  # good sentences so far
         self._gp_fix = False
+        self._gp_status = None  # $GPRMC's latest: "A" valid, "V" void
+        self._void_since = None  # $GPGGA's fix while $GPRMC says void, since then
         self._other_fix = {}  # sentence name -> time of its first fix
         self._in_view = {}  # talker -> satellites in view (GSV)
         self._said = set()
@@ -91,12 +148,23 @@ class Watch:
                     self._gp_fix = True
                 else:
                     self._other_fix.setdefault(f"${talker}{kind}", now)
+            if talker == GONDREL_TALKER:
+                self._follow_validity(kind, fields, now)
         return self.poll(now)
+
+    def _follow_validity(self, kind, fields, now):
+        self._gp_status = rmc_status(kind, fields) or self._gp_status
+        if self._gp_status == "A":
+            self._void_since = None
+        elif kind == "GGA" and has_fix(kind, fields) and self._gp_status == "V":
+            if self._void_since is None:
+                self._void_since = now
 
     def poll(self, now):
         texts = []
         for name, due in (("silence", self._silent(now)), ("garbled", self._garbled(now)),
-                          ("no fix", self._no_fix(now)), ("other", self._other(now))):
+                          ("no fix", self._no_fix(now)), ("other", self._other(now)),
+                          ("void", self._void(now))):
             if due and name not in self._said:
                 self._said.add(name)
                 texts.append(self._text(name))
@@ -120,21 +188,27 @@ class Watch:
         return (not self._gp_fix and first is not None
                 and now - first >= OTHER_FIX_SECONDS)
 
+    def _void(self, now):
+        return (self.verify and self._void_since is not None
+                and now - self._void_since >= VOID_SECONDS)
+
     def _text(self, name):
         if name == "silence":
             return (f"Nothing has arrived from {self.device} for "
-                    f"{SILENCE_SECONDS:.0f} seconds: is the receiver switched on and "
-                    "connected (a Bluetooth one paired and in range)?")
+                    f"{SILENCE_SECONDS:.0f} seconds: {SWITCHED_ON}")
         if name == "garbled":
-            return (f"Bytes arrive from {self.device} at {self.baud_text}, but no NMEA "
-                    "sentences: the receiver probably sends at another rate (many send at "
-                    "9600). Try --baud 9600, or --baud auto.")
+            return (f"Bytes arrive from {self.device} at {self.rate} baud, but no NMEA "
+                    "sentences: the receiver probably sends at another rate "
+                    f"{rate_advice(self.rate)}")
+        if name == "void":
+            return (f"The receiver at {self.device} has a fix, but marks it not valid yet "
+                    "($GPRMC says V); Gondrel waits for a valid one. --no-verify takes it "
+                    "all the same.")
         if name == "no fix":
             seen = sum(self._in_view.values())
             view = f" ({seen} satellites in view)" if self._in_view else ""
             return (f"NMEA arrives from {self.device}, but the receiver has no fix "
-                    f"yet{view}. It needs a clear view of the sky; a first fix can take a "
-                    "few minutes.")
+                    f"yet{view}. {FIRST_FIX}")
         names = " and ".join(sorted(self._other_fix))
         return (f"The receiver at {self.device} has a fix, but sends it only as {names}; "
                 "Gondrel reads $GP sentences only. Use --device "

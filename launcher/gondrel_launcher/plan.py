@@ -21,7 +21,7 @@ class Plan:
     com_number: int | None  # the COM port to map to the serial source, if any
     as_saved: bool = False  # the saved form is used as it is (a shortcut: start it)
     bluetooth: bool = False  # Gondrel switches the Bluetooth radio on, and off at its end
-
+    verify: bool = True  # Gondrel takes only positions that the receiver marks valid
 
 @dataclass
 class Saved:
@@ -57,13 +57,15 @@ def make(source, given, saved):
         raise LauncherError(
             f"{saved.origin} names the port {port}, a serial port; say where the receiver "
             "is with --device PATH or --replay FILE (or use --gpsd).", USAGE)
+    settings = {**launch_args.DEFAULT_SETTINGS, **saved.settings, **given}
     number = _suits(port, source)
-    bluetooth = {**launch_args.DEFAULT_SETTINGS, **saved.settings, **given}["bluetooth"]
     if number is not False and not given:
-        return Plan(saved.command_line, number, as_saved=True, bluetooth=bluetooth)
+        return Plan(saved.command_line, number, as_saved=True, bluetooth=settings["bluetooth"],
+                    verify=settings["verify"])
     port, number = _port_for(source, saved.port)
-    arguments = launch_args.compose(port, dict(saved.settings, **given))
-    return Plan(" ".join(arguments), number, bluetooth=bluetooth)
+    arguments = launch_args.compose(port, settings)
+    return Plan(" ".join(arguments), number, bluetooth=settings["bluetooth"],
+                verify=settings["verify"])
 
 
 def from_shortcut(name, arguments):

@@ -10,15 +10,15 @@ import errno
 import os
 import select
 import termios
-import threading
 import time
 import tty
 
 from . import nmea_watch
+from .background import Background
 from .errors import SOURCE, LauncherError
 
 DEFAULT_BAUD = 4800  # what Gondrel's serial path expects
-AUTO_RATES = (4800, 9600, 19200, 38400, 57600, 115200)
+AUTO_RATES = nmea_watch.USUAL_RATES
 _TRY_SECONDS = 2.0  # how long one rate of --baud auto is given while bytes arrive
 _TRY_SILENT_SECONDS = 3.0  # ... and while none do
 _TICK = 0.05
@@ -67,34 +67,23 @@ def _link(target, link):
     os.replace(temporary, link)
 
 
-class Relay:
+class Relay(Background):
     """Device to pseudo-terminal, on a thread of its own. `baud` is a number or "auto".
     `say` gets each text about the wait once; gone() tells whether the device went away."""
 
-    def __init__(self, device, baud, link, say, clock=time.monotonic):
+    def __init__(self, device, baud, link, say, clock=time.monotonic, verify=True):
+        super().__init__()
         self.device, self.baud, self.link, self.say, self.clock = device, baud, link, say, clock
+        self.verify = verify  # whether Gondrel takes only fixes marked valid
         self.rate = DEFAULT_BAUD if baud == "auto" else baud
         self._fd = open_device(device, self.rate)
         self._main, self._side = os.openpty()  # the side stays open: it keeps its settings
         tty.setraw(self._side)
         os.set_blocking(self._main, False)
         _link(os.ttyname(self._side), link)
-        self._gone = None
-        self._stopping = threading.Event()
-        self._thread = threading.Thread(target=self._run, daemon=True)
-
-    def start(self):
-        self._thread.start()
-        return self
-
-    def gone(self):
-        """Why the device went away, or None while it is there."""
-        return self._gone
 
     def stop(self):
-        self._stopping.set()
-        if self._thread.is_alive():
-            self._thread.join(5)
+        super().stop()
         for fd in (self._fd, self._main, self._side):
             try:
                 os.close(fd)
@@ -133,8 +122,8 @@ class Relay:
             self.say(text)
 
     def _run(self):
-        watch = nmea_watch.Watch(self.device, self.clock(), f"{self.rate} baud",
-                                 advise_rate=self.baud != "auto")
+        watch = nmea_watch.Watch(self.device, self.clock(), self.rate,
+                                 advise_rate=self.baud != "auto", verify=self.verify)
         if self.baud == "auto" and not self._search(watch):
             return
         while not self._stopping.is_set():
@@ -146,8 +135,7 @@ class Relay:
             self._tell(watch.feed(data, self.clock()))
 
     def _went_away(self):
-        self._gone = (f"{self.device} went away (unplugged, or its Bluetooth link was lost); "
-                      "Gondrel was stopped.")
+        self._gone = nmea_watch.went_away(self.device)
 
     def _search(self, watch):
         """--baud auto: the usual rates in turn until good sentences arrive. True once
@@ -166,7 +154,10 @@ class Relay:
             rounds += 1
             if rounds == 1:
                 rates = ", ".join(str(rate) for rate in AUTO_RATES)
-                self.say(f"No NMEA from {self.device} at any of {rates} baud; still trying.")
+                self.say(f"No NMEA from {self.device} at any of {rates} baud; still trying. "
+                         "If you know the receiver's rate, give it with --baud N; "
+                         f"--device {self.device} --via-gpsd reads it at any rate, in any "
+                         "protocol gpsd knows.")
         return False
 
     def _try(self, rate, watch):

@@ -7,7 +7,7 @@ import socket
 import stat
 
 from . import gpsd_address
-from .errors import GPSD, SOURCE, LauncherError
+from .errors import GPSD, SOURCE, USAGE, LauncherError
 
 
 def _group_name(gid):
@@ -41,6 +41,12 @@ def check_device(path):
 
 def check_recording(path):
     """A readable recording; its full path."""
+    if os.path.isdir(path):
+        raise LauncherError(f"{path} is a folder, not a recording: give the file of NMEA "
+                            "sentences that --replay plays.", SOURCE)
+    if os.path.exists(path) and not os.path.isfile(path):
+        raise LauncherError(f"{path} is not a file: a recording is a file of NMEA sentences "
+                            "(a receiver's device goes with --device).", SOURCE)
     if not os.path.isfile(path):
         raise LauncherError(f"No such recording: {path}.", SOURCE)
     if not os.access(path, os.R_OK):
@@ -79,6 +85,10 @@ def check_gpsd(host, port, timeout=3.0, chosen=True):
     try:
         with socket.create_connection((host, port), timeout=timeout):
             return
+    except UnicodeError:  # a name the resolver cannot even be asked about
+        raise LauncherError(f"{host} is not a host name: each part between dots has 1 to 63 "
+                            "characters. Check the name in --gpsd (or GONDREL_GPSD).",
+                            USAGE) from None
     except socket.gaierror as fault:
         raise LauncherError(
             f"Cannot find the gpsd host {host}: {fault.strerror}. Check the name in --gpsd "

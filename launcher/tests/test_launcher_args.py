@@ -1,6 +1,7 @@
 """The Linux launcher's pure parts, without Wine: options to Gondrel's launch arguments,
 the COM port to map, the ports of "settings.ini" and of shortcut files, and the checks
 that turn the usual faults into messages."""
+import io
 import os
 import pty
 import re
@@ -12,9 +13,9 @@ from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from gondrel_launcher import (contract, gpsd_address, launch_args, layout,  # noqa: E402
-                              options, plan, settings_ini, shortcut_file, sources, windriver,
-                              wine)
+from gondrel_launcher import (contract, gondrel_main, gpsd_address, launch_args,  # noqa: E402
+                              layout, options, plan, settings_ini, shortcut_file, sources,
+                              windriver, wine, x_display)
 from gondrel_launcher.errors import GPSD, SOURCE, USAGE, WINE, LauncherError  # noqa: E402
 
 
@@ -138,26 +139,59 @@ class LaunchArgumentsFromOptions(unittest.TestCase):
             with self.subTest(legend):
                 self.assertEqual(launch_args.parse(text), parsed)
 
-    def test_bad_option_combinations_are_usage_errors(self):
+    def test_bad_options_are_usage_errors_that_say_what_is_wrong(self):
+        long_label = "a" * 64
         cases = [
-            ("unknown map type", ["--map-type", "terrain"]),
-            ("two sources", ["--device", "/dev/ttyUSB0", "--gpsd"]),
-            ("--baud without --device", ["--gpsd", "--baud", "9600"]),
-            ("a rate the serial driver lacks", ["--device", "/dev/x", "--baud", "1234"]),
-            ("--via-gpsd with --baud", ["--device", "/dev/x", "--via-gpsd", "--baud", "9600"]),
-            ("gpsd port out of range", ["--gpsd", "host:70000"]),
-            ("timeout of zero", ["--timeout", "0"]),
+            ("unknown map type", ["--map-type", "terrain"], "not a map type"),
+            ("two sources", ["--device", "/dev/ttyUSB0", "--gpsd"], "not allowed with"),
+            ("--baud without --device", ["--gpsd", "--baud", "9600"], "go with --device"),
+            ("--baud at its default, with --replay", ["--replay", "a.nmea", "--baud", "4800"],
+             "--baud and --via-gpsd go with --device"),
+            ("a rate the serial driver lacks", ["--device", "/dev/x", "--baud", "1234"],
+             "'1234' is not a serial rate"),
+            ("a rate in full-width digits", ["--device", "/dev/x", "--baud", "４８００"],
+             "is not a serial rate"),
+            ("--via-gpsd with --baud", ["--device", "/dev/x", "--via-gpsd", "--baud", "9600"],
+             "leave out --baud"),
+            ("gpsd port out of range", ["--gpsd", "host:70000"], "the port must be 1 to 65535"),
+            ("gpsd with two ports", ["--gpsd", "host:2947:x"],
+             "after the host comes at most one ':PORT'"),
+            ("gpsd host label too long", ["--gpsd", f"{long_label}.example"],
+             "1 to 63 characters"),
+            ("... in brackets", ["--gpsd", f"[{long_label}]:2947"], "is not an IPv6 address"),
+            ("... after %", ["--gpsd", f"[fe80::1%{long_label}]:2947"],
+             "a network interface"),
+            ("an empty gpsd address", ["--gpsd", ""], "give a gpsd address"),
+            ("an empty device", ["--device", ""], "give the device's path"),
+            ("an empty recording", ["--replay", ""], "give the recording's path"),
+            ("timeout of zero", ["--timeout", "0"], "not a number of seconds above 0"),
+            ("timeout nan", ["--timeout", "nan"], "'nan' is not a number of seconds"),
+            ("timeout inf", ["--timeout", "inf"], "'inf' is not a number of seconds"),
+            ("timeout in full-width digits", ["--timeout", "３"], "is not a number of seconds"),
         ]
-        for legend, argv in cases:
-            with self.subTest(legend), open(os.devnull, "w") as quiet:
-                saved, sys.stderr = sys.stderr, quiet
-                try:
-                    with self.assertRaises(SystemExit) as raised:
-                        options.parse(argv)
-                finally:
-                    sys.stderr = saved
+        for legend, argv, words in cases:
+            with self.subTest(legend), mock.patch("sys.stderr", new_callable=io.StringIO) \
+                    as said:
+                with self.assertRaises(SystemExit) as raised:
+                    options.parse(argv)
                 self.assertEqual(raised.exception.code, USAGE)
+                self.assertIn(words, said.getvalue())
+                self.assertNotIn("Traceback", said.getvalue())
 
+    def test_an_invalid_gondrel_gpsd_is_refused_naming_the_variable(self):
+        for value in ("127.0.0.1:0", "127.0.0.1:47779x", "a:b:c"):
+            with self.subTest(value), mock.patch.dict(os.environ, {"GONDREL_GPSD": value}):
+                for argv in (["--gpsd"], []):
+                    with self.assertRaises(LauncherError) as raised:
+                        options.default_gpsd() if not argv else options.parse(argv)
+                    self.assertEqual(USAGE, raised.exception.exit_code)
+                    self.assertIn(f"GONDREL_GPSD is not a gpsd address: '{value}'",
+                                  str(raised.exception))
+                    self.assertNotIn("2947", str(raised.exception).split("unset it")[0])
+                # A serial source has no use for it: nothing to refuse.
+                self.assertEqual("replay", options.parse(["--replay", "a.nmea"]).source)
+        with mock.patch.dict(os.environ, {"GONDREL_GPSD": "[::1]:3000"}):
+            self.assertEqual(("::1", 3000), options.parse(["--gpsd"]).gpsd)
 
 class AddressesAndFiles(unittest.TestCase):
     def test_gpsd_addresses(self):
@@ -166,12 +200,17 @@ class AddressesAndFiles(unittest.TestCase):
             ("host and port", "127.0.0.1:4000", ("127.0.0.1", 4000), "127.0.0.1:4000"),
             ("bare IPv6", "::1", ("::1", 2947), "[::1]:2947"),
             ("bracketed IPv6 and port", "[fe80::1]:3000", ("fe80::1", 3000), "[fe80::1]:3000"),
+            ("scoped IPv6", "[fe80::1%eth0]:3000", ("fe80::1%eth0", 3000),
+             "[fe80::1%eth0]:3000"),
+            ("a label of 63", "a" * 63 + ".local", ("a" * 63 + ".local", 2947),
+             "a" * 63 + ".local:2947"),
         ]
         for legend, text, parsed, driver_text in cases:
             with self.subTest(legend):
                 self.assertEqual(gpsd_address.parse(text), parsed)
                 self.assertEqual(gpsd_address.for_driver(*parsed), driver_text)
-        for bad in ("", "host:", "host:port", "a b:1"):
+        for bad in ("", "host:", "host:port", "a b:1", "host:2947:x", "h:４８",
+                    "a" * 64, "[" + "a" * 64 + "]", "[fe80::1%" + "a" * 64 + "]"):
             with self.subTest(bad=bad), self.assertRaises(ValueError):
                 gpsd_address.parse(bad)
 
@@ -359,6 +398,30 @@ class SourceChecks(unittest.TestCase):
     def test_missing_recording(self):
         self.assertFault(lambda: sources.check_recording("/nonexistent.nmea"), SOURCE,
                          "No such recording")
+
+    def test_a_display_without_an_x_server_is_refused_with_the_way_out(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(os.rmdir, folder)
+        with socket.socket(socket.AF_UNIX) as local, socket.socket() as tcp:
+            local.bind(os.path.join(folder, "X5"))
+            self.addCleanup(os.remove, os.path.join(folder, "X5"))
+            local.listen()
+            tcp.bind(("127.0.0.1", 0))
+            tcp.listen()
+            tcp_display = f"127.0.0.1:{tcp.getsockname()[1] - x_display._TCP_BASE}"
+            with mock.patch.object(x_display, "_SOCKETS", os.path.join(folder, "X{}")):
+                for display, reachable in [(":5", True), (":5.0", True), ("unix:5", True),
+                                           (":6", False), (tcp_display, True),
+                                           ("an odd form", True)]:
+                    with self.subTest(display):
+                        self.assertEqual(reachable, x_display.reachable(display))
+                with mock.patch.dict(os.environ, {"DISPLAY": ":6"}):
+                    self.assertFault(lambda: gondrel_main._graphics(options.Request()), USAGE,
+                                     "The display :6 (DISPLAY) cannot be reached",
+                                     "--headless")
+                    self.assertEqual(("null", ""), gondrel_main._graphics(
+                        options.Request(headless=True)))
+        self.assertFalse(x_display.reachable(tcp_display))  # its listener has closed
 
 
 class OptionDescriptions(unittest.TestCase):

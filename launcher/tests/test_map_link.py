@@ -57,7 +57,7 @@ class PlaceholderNote(unittest.TestCase):
     def test_after_run_says_the_note_once(self):
         said = []
         map_link.after_run(LINK, programs_with("map.gondrel.example\nplaceholder\n"), False,
-                           said.append)
+                           said.append, desktop=True)
         self.assertEqual(1, len(said), said)
 
 
@@ -83,6 +83,19 @@ class OpenLink(unittest.TestCase):
             self.assertIn("no map link", map_link.open_link(COORDINATES))
         with mock.patch.dict(os.environ, {"PATH": tempfile.mkdtemp()}):
             self.assertIn("xdg-utils", map_link.open_link(LINK))
+
+    def test_without_a_desktop_no_browser_is_started_and_it_says_why(self):
+        # xdg-open would hand the link to a text browser, with no terminal to show it in.
+        opened, path = self.path_with_fake()
+        said = []
+        with path:
+            map_link.after_run(LINK, programs_with(None), True, said.append, desktop=False)
+        self.assertFalse(os.path.exists(opened), "xdg-open was started")
+        self.assertEqual(["There is no desktop to open the link on (neither DISPLAY nor "
+                          "WAYLAND_DISPLAY is set), so it was not opened."], said)
+        with path:
+            map_link.after_run(LINK, programs_with(None), True, said.append, desktop=True)
+        self.assertTrue(os.path.exists(opened))
 
     def test_open_option(self):
         self.assertTrue(options.parse(["--replay", "a.nmea", "--open"]).open)

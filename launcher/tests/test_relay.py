@@ -4,32 +4,21 @@ receiver's end and relays to a pseudo-terminal of its own, as Wine's COM port wo
 Each case waits for what the relay says, or for the bytes it relays; what it says is what
 the Linux guide shows."""
 import os
-import queue
-import re
 import select
 import shutil
-import sys
 import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))  # the receiver helper, free of Wine
+import launcher_paths  # noqa: F401  (first: it sets the import path)
 
 from gondrel_launcher import nmea_watch, relay  # noqa: E402
 from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402
 from receiver_pty import Receiver  # noqa: E402
+import guide  # noqa: E402
+from heard import Heard  # noqa: E402
 
 WAIT_SECONDS = 30
-with open(os.path.join(REPO, "docs", "linux-desktop.md"), encoding="utf-8") as _guide:
-    GUIDE = _guide.read()
-
-
-def masked(text):
-    """Digits may differ (a count of satellites)."""
-    return re.sub(r"[0-9]+", "#", text)
 
 
 class RelayTests(unittest.TestCase):
@@ -43,7 +32,7 @@ class RelayTests(unittest.TestCase):
         self.receiver = Receiver(folder)
         self.addCleanup(self.receiver.close)
         self.link = os.path.join(folder, "serial", "port")
-        self.said = queue.Queue()
+        self.said = Heard()
 
     def start(self, baud=relay.DEFAULT_BAUD):
         running = relay.Relay(self.receiver.port, baud, self.link, self.said.put).start()
@@ -51,18 +40,7 @@ class RelayTests(unittest.TestCase):
         return running
 
     def wait_for_words(self, *words):
-        """The first text said that holds all `words`; fails after a while."""
-        deadline = time.monotonic() + WAIT_SECONDS
-        heard = []
-        while time.monotonic() < deadline:
-            try:
-                text = self.said.get(timeout=deadline - time.monotonic())
-            except queue.Empty:
-                break
-            heard.append(text)
-            if all(word in text for word in words):
-                return text
-        self.fail(f"nothing said with {words}; heard {heard}")
+        return self.said.wait_for(*words)
 
     def relayed(self, wanted):
         """Reads Gondrel's end until `wanted` (bytes) has come through."""
@@ -76,29 +54,37 @@ class RelayTests(unittest.TestCase):
 
     def assertShownInTheGuide(self, text):
         """The Linux guide shows `text` as the launcher prints it, for /dev/ttyUSB0."""
-        shown = text.replace(self.receiver.port, "/dev/ttyUSB0")
-        self.assertIn(masked(f"`gondrel: {shown}`"), masked(GUIDE))
+        self.assertTrue(guide.shows(text, [(self.receiver.port, "/dev/ttyUSB0")]),
+                        f"the Linux guide does not show: {text}")
 
     def test_each_waiting_state_is_said_once_and_plainly(self):
+        gate_4800 = ["--gate", "{port}:4800", "--baud", "4800"]  # noise at other rates
         cases = [
-            ("silence", None, [], ["Nothing has arrived from", "for 5 seconds"]),
-            ("noise", None, ["--noise"], ["Bytes arrive from", "at 4800 baud, but no NMEA",
-                                          "--baud 9600", "--baud auto"]),
-            ("no fix", "bu353s4.log", ["--no-fix"], ["but the receiver has no fix yet",
-                                                     "satellites in view)"]),
-            ("other talkers", "bu353s4.log", ["--talker", "GN"],
+            ("silence", None, [], 4800, ["Nothing has arrived from", "for 5 seconds"]),
+            ("noise", None, ["--noise"], 4800, ["Bytes arrive from", "at 4800 baud, but no NMEA",
+                                                "--baud 9600", "--baud auto"]),
+            ("9600 on a 4800 receiver: the rates not tried", "bu353s4.log", gate_4800, 9600,
+             ["at 9600 baud, but no NMEA", "Try --baud 4800, or --baud auto."]),
+            ("no fix", "bu353s4.log", ["--no-fix"], 4800, ["but the receiver has no fix yet",
+                                                           "satellites in view)"]),
+            ("other talkers", "bu353s4.log", ["--talker", "GN"], 4800,
              ["has a fix, but sends it only as $GNGGA and $GNRMC", "$GP sentences only",
               "--via-gpsd"]),
+            ("a fix that $GPRMC marks void", "bu353s4.log", ["--void"], 4800,
+             ["has a fix, but marks it not valid yet", "--no-verify takes it"]),
         ]
-        for legend, recording, options, words in cases:
+        for legend, recording, options, baud, words in cases:
             with self.subTest(legend):
                 self.plug_in()
                 if recording or options:
-                    self.receiver.replay(*options, recording=recording)
-                self.start()
+                    self.receiver.replay(*[option.format(port=self.receiver.port)
+                                           for option in options], recording=recording)
+                self.start(baud)
                 text = self.wait_for_words(*words)
                 self.assertIn(self.receiver.port, text)
                 self.assertShownInTheGuide(text)
+                if baud != 4800:
+                    self.assertNotIn(f"--baud {baud}", text)
 
     def test_a_recording_is_relayed_unchanged_and_nothing_is_said(self):
         self.receiver.replay(recording="bu353s4.log")
@@ -128,6 +114,17 @@ class RelayTests(unittest.TestCase):
         self.assertEqual(9600, running.rate)
         self.assertIn(b"$GPRMC", self.relayed(b"$GPRMC"))
 
+    def test_auto_advises_a_known_rate_or_gpsd_after_a_round_without_nmea(self):
+        # 230400 baud is none of the rates tried: noise at every one of them.
+        self.receiver.replay("--gate", f"{self.receiver.port}:230400", "--baud", "230400",
+                             recording="bu353s4.log")
+        self.start("auto")
+        text = self.wait_for_words("still trying")
+        for words in ("4800, 9600, 19200, 38400, 57600, 115200 baud",
+                      "give it with --baud N", f"--device {self.receiver.port} --via-gpsd"):
+            self.assertIn(words, text)
+        self.assertShownInTheGuide(text)
+
     def test_a_device_that_is_no_serial_line_is_refused(self):
         with self.assertRaises(LauncherError) as raised:
             relay.Relay("/dev/null", 4800, self.link, self.said.put)
@@ -148,12 +145,32 @@ class WatchTests(unittest.TestCase):
         bad = b"$GPRMC,1,A,4807.038,N,01131.000,E*00\r\n"
         good_gp = b"$GPRMC,1,A,4807.038,N,01131.000,E*" + b"%02X" % self.xor(
             b"GPRMC,1,A,4807.038,N,01131.000,E") + b"\r\n"
-        watch = nmea_watch.Watch("/dev/x", 0.0, "4800 baud")
+        watch = nmea_watch.Watch("/dev/x", 0.0, 4800)
         said = self.feed_all(watch, [bad] * 12)  # 6 s of sentences that fail their sums
         self.assertEqual(1, len(said))
         self.assertIn("no NMEA", said[0])
-        watch = nmea_watch.Watch("/dev/x", 0.0, "4800 baud")
+        watch = nmea_watch.Watch("/dev/x", 0.0, 4800)
         self.assertEqual([], self.feed_all(watch, [good_gp] * 12))
+
+    def test_a_fix_marked_void_is_explained_only_while_gondrel_verifies(self):
+        def sentence(body):
+            return b"$" + body + b"*%02X\r\n" % self.xor(body)
+
+        gga = sentence(b"GPGGA,1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,")
+        void, valid = (sentence(b"GPRMC,1,%s,4807.038,N,01131.000,E" % status)
+                       for status in (b"V", b"A"))
+        for verify, lines, said in [
+            (True, [void, gga] * 6, ["not valid yet"]),
+            (False, [void, gga] * 6, []),  # Gondrel takes it: nothing to explain
+            (True, [void, gga, valid, gga] * 3, []),  # valid within the grace time
+            (True, [gga, void] * 6, ["not valid yet"]),  # GGA before RMC in each second
+        ]:
+            with self.subTest(verify=verify, lines=len(lines)):
+                watch = nmea_watch.Watch("/dev/x", 0.0, 4800, verify=verify)
+                texts = self.feed_all(watch, lines)
+                self.assertEqual(len(said), len(texts), texts)
+                for words, text in zip(said, texts):
+                    self.assertIn(words, text)
 
     @staticmethod
     def xor(body):

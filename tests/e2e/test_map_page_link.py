@@ -116,7 +116,9 @@ class MapPageLinkTests(e2e.E2ETestCase):
         env = dict(os.environ, GONDREL_PREFIX=e2e.env().prefix, GONDREL_PROGRAMS=e2e.env().bin,
                    PATH=folder + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
         env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
+        # --open needs a desktop session: a Wayland one's name stands for it (only the
+        # fake xdg-open and the clipboard tool would talk to it), and Gondrel runs headless.
+        env["WAYLAND_DISPLAY"] = "wayland-gondrel-test"
         recording = e2e.sample("bu353s4.log")
         try:
             result = subprocess.run([sys.executable, LAUNCHER, "--timeout", "120", "--replay",
