@@ -390,6 +390,10 @@ class LinuxLauncherTests(LauncherDesktopCase):
         ]
         for legend, args, exit_code, words in cases:
             with self.subTest(legend):
+                if "--timeout" in args:
+                    # Wine set up for a headless run beforehand, so that the time measured is
+                    # the wait for a fix, not a restart of Wine for new settings.
+                    self.assertEqual(0, self.start("--setup", display=False).finish()[0])
                 started = time.monotonic()
                 code, out, err = self.start(*args, display=False).finish()
                 took = time.monotonic() - started
