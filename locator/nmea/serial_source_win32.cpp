@@ -64,7 +64,7 @@ void ClosePort()
 // either word size.
 static_assert(sizeof(DCB) == 28);
 
-HANDLE OpenNmeaPort(const wchar_t* portName, uint32_t baudRate)
+HANDLE OpenNmeaPort(const wchar_t* portName, std::uint32_t baudRate)
 {
     HANDLE port =
         CreateFileW(portName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -123,7 +123,7 @@ DWORD WINAPI NmeaReaderThread(LPVOID)
     return 0;
 }
 
-bool StartNmeaReader(const wchar_t* portName, uint32_t baudRate)
+bool StartNmeaReader(const wchar_t* portName, std::uint32_t baudRate)
 {
     nmeaPort = OpenNmeaPort(portName, baudRate);
     readerStop.store(false);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr wchar_t kAddressVariable[] = L"GONDREL_GPSD";
 constexpr DWORD kAddressCapacity = 300;
-constexpr size_t kMaxOpenDevices = 8;
+constexpr std::size_t kMaxOpenDevices = 8;
 
 // The devices this process has open; a handle is a pointer to its link, and only handles
 // found here are used.
@@ -37,14 +37,14 @@ bool ReadAddress(GpsdAddress& address)
 
 // Index of the slot that holds device (null: of a free slot), or kMaxOpenDevices.
 // Called with the lock held.
-size_t FindSlot(const void* device)
+std::size_t FindSlot(const void* device)
 {
-    size_t i = 0;
+    std::size_t i = 0;
     while (i < kMaxOpenDevices && driver.devices[i] != device) ++i;
     return i;
 }
 
-size_t FindDevice(const void* device) { return device ? FindSlot(device) : kMaxOpenDevices; }
+std::size_t FindDevice(const void* device) { return device ? FindSlot(device) : kMaxOpenDevices; }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ extern "C" {
 // The events are optional; the device name and the flags are not used: there is one
 // receiver, the one gpsd serves.
 void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange, const wchar_t*,
-                                uint32_t)
+                                std::uint32_t)
 {
     GpsdAddress address;
     if (!ReadAddress(address)) {
@@ -70,7 +70,7 @@ void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange,
     GpsdLink* link = OpenGpsdLink(address, newLocationReady, deviceStateChange);
     if (!link) return nullptr;  // the reason is in the last error already
     AcquireSRWLockExclusive(&driver.lock);
-    size_t slot = FindSlot(nullptr);
+    std::size_t slot = FindSlot(nullptr);
     if (slot < kMaxOpenDevices) driver.devices[slot] = link;
     ReleaseSRWLockExclusive(&driver.lock);
     if (slot == kMaxOpenDevices) {  // another thread took the last slot meanwhile
@@ -81,22 +81,22 @@ void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange,
     return link;
 }
 
-uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position,
-                                    uint32_t maximumAgeMilliseconds, uint32_t)
+std::uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position,
+                                         std::uint32_t maximumAgeMilliseconds, std::uint32_t)
 {
     if (!position || !IsUsableGpsPosition(*position)) return ERROR_INVALID_PARAMETER;
     // The shared lock keeps GPSCloseDevice from freeing the link under our feet.
     AcquireSRWLockShared(&driver.lock);
-    size_t i = FindDevice(device);
+    std::size_t i = FindDevice(device);
     if (i < kMaxOpenDevices) ReadGpsdLink(*driver.devices[i], maximumAgeMilliseconds, *position);
     ReleaseSRWLockShared(&driver.lock);
     return i < kMaxOpenDevices ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-uint32_t GPSAPI_CALL GPSCloseDevice(void* device)
+std::uint32_t GPSAPI_CALL GPSCloseDevice(void* device)
 {
     AcquireSRWLockExclusive(&driver.lock);
-    size_t i = FindDevice(device);
+    std::size_t i = FindDevice(device);
     GpsdLink* link = i < kMaxOpenDevices ? driver.devices[i] : nullptr;
     if (link) driver.devices[i] = nullptr;
     ReleaseSRWLockExclusive(&driver.lock);

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr size_t kMaxHostLength = 253;  // the longest DNS name
+constexpr std::size_t kMaxHostLength = 253;  // the longest DNS name
 
 bool IsPort(std::string_view text)
 {
@@ -28,13 +28,13 @@ bool ParseGpsdAddress(std::string_view text, GpsdAddress& address)
     std::string_view host;
     std::string_view port;
     if (!text.empty() && text.front() == '[') {
-        size_t close = text.find(']');
+        std::size_t close = text.find(']');
         if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':')
             return false;
         host = text.substr(1, close - 1);
         port = text.substr(close + 2);
     } else {
-        size_t colon = text.find(':');
+        std::size_t colon = text.find(':');
         // A second colon means an IPv6 literal without its brackets: which part is the port?
         if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
             return false;

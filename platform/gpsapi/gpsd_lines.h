@@ -7,11 +7,11 @@
 #include <string_view>
 
 // Longer than any report gpsd writes, SKY with a full sky included. A line's CR counts.
-inline constexpr size_t kGpsdLineCapacity = 16384;
+inline constexpr std::size_t kGpsdLineCapacity = 16384;
 
 struct GpsdLineBuffer {
     char bytes[kGpsdLineCapacity];
-    size_t length = 0;
+    std::size_t length = 0;
     bool dropping = false;  // inside an over-long line: skip to its end
 };
 

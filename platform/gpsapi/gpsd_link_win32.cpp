@@ -122,7 +122,7 @@ bool Serve(GpsdLink& link)
                 if (WSAGetLastError() != WSAEWOULDBLOCK) return reported;
                 break;
             }
-            FeedGpsdLines(link.lines, std::span<const char>(chunk, static_cast<size_t>(n)),
+            FeedGpsdLines(link.lines, std::span<const char>(chunk, static_cast<std::size_t>(n)),
                           [&](std::string_view line) {
                               if (TakeLine(link, line)) reported = true;
                           });
@@ -211,7 +211,7 @@ void CloseGpsdLink(GpsdLink* link)
     FreeLink(link);
 }
 
-void ReadGpsdLink(GpsdLink& link, uint32_t maximumAgeMs, GPS_POSITION& position)
+void ReadGpsdLink(GpsdLink& link, std::uint32_t maximumAgeMs, GPS_POSITION& position)
 {
     AcquireSRWLockShared(&link.lock);
     FillGpsPosition(link.latest, GetTickCount64(), maximumAgeMs, position);

@@ -36,4 +36,4 @@ GpsdLink* OpenGpsdLink(const GpsdAddress& address, HANDLE newLocationReady,
 void CloseGpsdLink(GpsdLink* link);
 
 // The fields fresh enough now, as GPSGetPosition hands them out.
-void ReadGpsdLink(GpsdLink& link, uint32_t maximumAgeMs, GPS_POSITION& position);
+void ReadGpsdLink(GpsdLink& link, std::uint32_t maximumAgeMs, GPS_POSITION& position);

@@ -21,24 +21,24 @@ std::optional<double> FiniteNumber(const json& report, const char* key)
     return value;
 }
 
-std::optional<int64_t> Integer(const json& report, const char* key)
+std::optional<std::int64_t> Integer(const json& report, const char* key)
 {
     auto it = report.find(key);
     if (it == report.end()) return std::nullopt;
     if (it->is_number_unsigned()) {
-        uint64_t value = it->get<uint64_t>();
-        if (value > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-        return static_cast<int64_t>(value);
+        std::uint64_t value = it->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<std::int64_t>(value);
     }
-    if (it->is_number_integer()) return it->get<int64_t>();
+    if (it->is_number_integer()) return it->get<std::int64_t>();
     return std::nullopt;
 }
 
-bool Digits(std::string_view text, size_t at, size_t count, int& value)
+bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value)
 {
     if (at + count > text.size()) return false;
     value = 0;
-    for (size_t i = at; i < at + count; ++i) {
+    for (std::size_t i = at; i < at + count; ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
         value = value * 10 + (text[i] - '0');
     }
@@ -46,18 +46,18 @@ bool Digits(std::string_view text, size_t at, size_t count, int& value)
 }
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int month, int day)
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day)
 {
     year -= month <= 2;
-    int64_t era = (year >= 0 ? year : year - 399) / 400;
-    int64_t yearOfEra = year - era * 400;
-    int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    std::int64_t yearOfEra = year - era * 400;
+    std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
 }
 
 // gpsd's "time": ISO 8601 UTC, "2024-05-01T12:34:56.789Z", the fraction optional.
-std::optional<int64_t> UtcMilliseconds(std::string_view text)
+std::optional<std::int64_t> UtcMilliseconds(std::string_view text)
 {
     int year, month, day, hour, minute, second;
     if (!Digits(text, 0, 4, year) || text.size() < 20 || text[4] != '-' ||
@@ -69,12 +69,12 @@ std::optional<int64_t> UtcMilliseconds(std::string_view text)
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
         return std::nullopt;
     }
-    size_t at = 19;
+    std::size_t at = 19;
     int milliseconds = 0;
     if (text[at] == '.') {
         int scale = 100;
         ++at;
-        size_t first = at;
+        std::size_t first = at;
         for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
             milliseconds += (text[at] - '0') * scale;
             scale /= 10;
@@ -82,11 +82,11 @@ std::optional<int64_t> UtcMilliseconds(std::string_view text)
         if (at == first) return std::nullopt;
     }
     if (at + 1 != text.size() || text[at] != 'Z') return std::nullopt;
-    int64_t days = DaysFromCivil(year, month, day);
-    return ((days * 24 + hour) * 60 + minute) * 60000 + int64_t{second} * 1000 + milliseconds;
+    std::int64_t days = DaysFromCivil(year, month, day);
+    return ((days * 24 + hour) * 60 + minute) * 60000 + std::int64_t{second} * 1000 + milliseconds;
 }
 
-void TakeTpv(GpsdFix& fix, const json& report, uint64_t nowMs)
+void TakeTpv(GpsdFix& fix, const json& report, std::uint64_t nowMs)
 {
     fix = GpsdFix{};
     fix.received = true;
@@ -103,7 +103,7 @@ void TakeTpv(GpsdFix& fix, const json& report, uint64_t nowMs)
     // mode: 0 unknown, 1 no fix, 2 two-dimensional, 3 three-dimensional.
     auto mode = Integer(report, "mode");
     if (!mode || *mode < 1 || *mode > 3) return;
-    fix.fixMode = static_cast<uint32_t>(*mode);
+    fix.fixMode = static_cast<std::uint32_t>(*mode);
     fix.fields |= GPS_VALID_FIX_MODE;
     if (*mode < 2) return;  // without a fix, gpsd's other numbers are leftovers
 
@@ -150,8 +150,8 @@ void TakeTpv(GpsdFix& fix, const json& report, uint64_t nowMs)
 }
 
 struct Satellite {
-    uint32_t prn;
-    uint32_t snr;
+    std::uint32_t prn;
+    std::uint32_t snr;
     bool used;
 };
 
@@ -160,16 +160,16 @@ std::optional<Satellite> TakeSatellite(const json& entry)
     if (!entry.is_object()) return std::nullopt;
     auto prn = Integer(entry, "PRN");
     if (!prn || *prn < 1 || *prn > UINT32_MAX) return std::nullopt;
-    Satellite satellite{static_cast<uint32_t>(*prn), 0, false};
+    Satellite satellite{static_cast<std::uint32_t>(*prn), 0, false};
     if (auto ss = FiniteNumber(entry, "ss"); ss && *ss > 0.0) {
-        satellite.snr = static_cast<uint32_t>(std::lround(std::fmin(*ss, 99.0)));
+        satellite.snr = static_cast<std::uint32_t>(std::lround(std::fmin(*ss, 99.0)));
     }
     auto used = entry.find("used");
     satellite.used = used != entry.end() && used->is_boolean() && used->get<bool>();
     return satellite;
 }
 
-bool TakeSky(GpsdSky& sky, const json& report, uint64_t nowMs)
+bool TakeSky(GpsdSky& sky, const json& report, std::uint64_t nowMs)
 {
     auto satellites = report.find("satellites");
     // gpsd also sends SKY with only dilutions of precision; they leave the sky as it was.
@@ -177,7 +177,7 @@ bool TakeSky(GpsdSky& sky, const json& report, uint64_t nowMs)
     sky = GpsdSky{};
     sky.received = true;
     sky.receivedAtMs = nowMs;
-    uint32_t listed = 0;
+    std::uint32_t listed = 0;
     // The satellites of the fix first, so that a crowded sky still lists every one of them.
     for (bool usedPass : {true, false}) {
         for (const json& entry : *satellites) {
@@ -195,14 +195,15 @@ bool TakeSky(GpsdSky& sky, const json& report, uint64_t nowMs)
     return true;
 }
 
-bool Fresh(bool received, uint64_t receivedAtMs, uint64_t nowMs, uint32_t maximumAgeMs)
+bool Fresh(bool received, std::uint64_t receivedAtMs, std::uint64_t nowMs,
+           std::uint32_t maximumAgeMs)
 {
     return received && (nowMs < receivedAtMs || nowMs - receivedAtMs <= maximumAgeMs);
 }
 
 }  // namespace
 
-GpsdReport ApplyGpsdReport(GpsdLatest& latest, std::string_view line, uint64_t nowMs)
+GpsdReport ApplyGpsdReport(GpsdLatest& latest, std::string_view line, std::uint64_t nowMs)
 {
     json report = json::parse(line, nullptr, false);
     if (!report.is_object()) return GpsdReport::Ignored;  // also what a parse error gives
@@ -222,10 +223,10 @@ bool IsUsableGpsPosition(const GPS_POSITION& position)
     return position.dwVersion >= GPS_VERSION_1 && position.dwSize >= sizeof(GPS_POSITION);
 }
 
-void FillGpsPosition(const GpsdLatest& latest, uint64_t nowMs, uint32_t maximumAgeMs,
+void FillGpsPosition(const GpsdLatest& latest, std::uint64_t nowMs, std::uint32_t maximumAgeMs,
                      GPS_POSITION& position)
 {
-    uint32_t valid = 0;
+    std::uint32_t valid = 0;
     const GpsdFix& fix = latest.fix;
     if (Fresh(fix.received, fix.receivedAtMs, nowMs, maximumAgeMs)) {
         valid = fix.fields;

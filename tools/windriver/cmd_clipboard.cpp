@@ -32,8 +32,8 @@ bool ReadClipboardText(std::wstring* text, HWND* owner = nullptr)
         data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
     if (locked != nullptr) {
         // The block may be larger than the text; the text ends at its terminator.
-        size_t room = GlobalSize(data) / sizeof(wchar_t);
-        size_t length = 0;
+        std::size_t room = GlobalSize(data) / sizeof(wchar_t);
+        std::size_t length = 0;
         while (length < room && locked[length] != L'\0') ++length;
         text->assign(locked, length);
         GlobalUnlock(data);

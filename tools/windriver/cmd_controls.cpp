@@ -76,12 +76,12 @@ int CmdItems(const CommandArgs& args)
         LRESULT length = 0;
         if (!SendWithTimeout(target, messages->textLength, i, 0, &length) || length < 0)
             return kFailed;
-        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
         LRESULT copied = 0;
         if (!SendWithTimeout(target, messages->text, i, reinterpret_cast<LPARAM>(text.data()),
                              &copied))
             return kFailed;
-        text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+        text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
         WriteLine(EscapeField(text));
     }
     return kOk;

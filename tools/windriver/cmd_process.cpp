@@ -30,7 +30,7 @@ std::wstring QuotedArgument(const std::wstring& argument)
     if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
         return argument;
     std::wstring quoted = L"\"";
-    size_t backslashes = 0;
+    std::size_t backslashes = 0;
     for (wchar_t c : argument) {
         if (c == L'\\') {
             ++backslashes;

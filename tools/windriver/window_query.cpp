@@ -78,12 +78,12 @@ bool ControlText(HWND control, std::wstring* text)
 {
     LRESULT length = 0;
     if (!SendWithTimeout(control, WM_GETTEXTLENGTH, 0, 0, &length)) return false;
-    std::wstring buffer(static_cast<size_t>(length) + 1, L'\0');
+    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
     LRESULT copied = 0;
     if (!SendWithTimeout(control, WM_GETTEXT, buffer.size(),
                          reinterpret_cast<LPARAM>(buffer.data()), &copied))
         return false;
-    buffer.resize(static_cast<size_t>(copied));
+    buffer.resize(static_cast<std::size_t>(copied));
     *text = buffer;
     return true;
 }

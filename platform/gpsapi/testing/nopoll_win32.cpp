@@ -21,7 +21,7 @@ void Note(const char* word, DWORD length)
     CloseHandle(file);
 }
 
-template <size_t N>
+template <std::size_t N>
 void Note(const char (&line)[N])
 {
     Note(line, N - 1);
@@ -39,13 +39,13 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*)
     return TRUE;
 }
 
-void* GPSAPI_CALL GPSOpenDevice(void*, void*, const wchar_t*, uint32_t)
+void* GPSAPI_CALL GPSOpenDevice(void*, void*, const wchar_t*, std::uint32_t)
 {
     Note("GPSOpenDevice\n");
     return &device;
 }
 
-uint32_t GPSAPI_CALL GPSCloseDevice(void*)
+std::uint32_t GPSAPI_CALL GPSCloseDevice(void*)
 {
     Note("GPSCloseDevice\n");
     return ERROR_SUCCESS;

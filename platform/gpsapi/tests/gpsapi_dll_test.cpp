@@ -15,7 +15,7 @@
 namespace {
 
 constexpr DWORD kPatienceMs = 10000;  // generous: Wine on a busy machine
-constexpr uint32_t kPosition = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
+constexpr std::uint32_t kPosition = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
 constexpr char kWatch[] = "?WATCH={\"enable\":true,\"json\":true};";
 
 struct Driver {
@@ -190,7 +190,7 @@ std::string Tpv(double latitude, double longitude)
 }
 
 // Polls until the valid bits include (or, with wantSet false, lack) the position.
-bool PollUntil(void* device, GPS_POSITION& position, uint32_t maximumAgeMs, bool wantSet)
+bool PollUntil(void* device, GPS_POSITION& position, std::uint32_t maximumAgeMs, bool wantSet)
 {
     ULONGLONG deadline = GetTickCount64() + kPatienceMs;
     do {
@@ -241,7 +241,7 @@ TEST_F(GpsapiDll, ReportsWhatGpsdSends)
     EXPECT_EQ(WaitForSingleObject(stateChange, kPatienceMs), WAIT_OBJECT_0) << "connected";
 
     GPS_POSITION position = EmptyRecord();
-    EXPECT_EQ(Dll().get(device, &position, 2000, 0), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().get(device, &position, 2000, 0), static_cast<std::uint32_t>(ERROR_SUCCESS));
     EXPECT_EQ(position.dwValidFields, 0u) << "nothing before the first report";
 
     // gpsd's greeting, garbage and an over-long line must not get in the way.
@@ -257,10 +257,10 @@ TEST_F(GpsapiDll, ReportsWhatGpsdSends)
 
     // The age runs in milliseconds from arrival: soon too old for 1 ms, not for a minute.
     EXPECT_TRUE(PollUntil(device, position, 1, false));
-    EXPECT_EQ(Dll().get(device, &position, 60000, 0), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().get(device, &position, 60000, 0), static_cast<std::uint32_t>(ERROR_SUCCESS));
     EXPECT_EQ(position.dwValidFields & kPosition, kPosition);
 
-    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_SUCCESS));
     CloseHandle(newLocation);
     CloseHandle(stateChange);
 }
@@ -284,7 +284,7 @@ TEST_F(GpsapiDll, NothingValidWhileGpsdIsAwayThenReconnects)
     ASSERT_TRUE(PollUntil(device, position, 2000, true));
     EXPECT_DOUBLE_EQ(position.dblLatitude, 60.0);
     EXPECT_DOUBLE_EQ(position.dblLongitude, 30.2);
-    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_SUCCESS));
 }
 
 TEST_F(GpsapiDll, GpsdThatHangsUpBeforeAnyReportIsAskedLessOftenAndStillHeard)
@@ -331,7 +331,7 @@ TEST_F(GpsapiDll, GpsdThatHangsUpBeforeAnyReportIsAskedLessOftenAndStillHeard)
         GPS_POSITION position = EmptyRecord();
         ASSERT_TRUE(PollUntil(device, position, 2000, true));
         EXPECT_DOUBLE_EQ(position.dblLatitude, 48.1);
-        EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+        EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_SUCCESS));
         gpsd.HangUp();
     }
 }
@@ -360,22 +360,27 @@ TEST_F(GpsapiDll, RefusesBadRecordsAndHandles)
     GPS_POSITION small = EmptyRecord();
     small.dwSize = sizeof small - 1;
     small.dwValidFields = 0xdead;
-    EXPECT_EQ(Dll().get(device, &small, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Dll().get(device, &small, 60000, 0),
+              static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(small.dwValidFields, 0xdeadu) << "a record too small is not written";
     EXPECT_EQ(small.dblLatitude, 0.0);
     GPS_POSITION unversioned = EmptyRecord();
     unversioned.dwVersion = 0;
     EXPECT_EQ(Dll().get(device, &unversioned, 60000, 0),
-              static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(Dll().get(device, nullptr, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+              static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Dll().get(device, nullptr, 60000, 0),
+              static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
 
     int stranger = 0;
     EXPECT_EQ(Dll().get(&stranger, &position, 60000, 0),
-              static_cast<uint32_t>(ERROR_INVALID_HANDLE));
-    EXPECT_EQ(Dll().get(nullptr, &position, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_HANDLE));
-    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
-    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_INVALID_HANDLE)) << "closed twice";
-    EXPECT_EQ(Dll().get(device, &position, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_HANDLE))
+              static_cast<std::uint32_t>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(Dll().get(nullptr, &position, 60000, 0),
+              static_cast<std::uint32_t>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_INVALID_HANDLE))
+        << "closed twice";
+    EXPECT_EQ(Dll().get(device, &position, 60000, 0),
+              static_cast<std::uint32_t>(ERROR_INVALID_HANDLE))
         << "polled after close";
 }
 
@@ -404,7 +409,7 @@ TEST_F(GpsapiDll, CloseEndsTheLinkAtOnceWhileGpsdFloods)
             Flood flood(gpsd.client, c.line);
             EXPECT_TRUE(flood.Busy());
             const Clock::time_point start = Clock::now();
-            EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+            EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_SUCCESS));
             const auto took = Clock::now() - start;
             EXPECT_TRUE(flood.Ended(kPatienceMs)) << "the driver still reads after its close";
             EXPECT_LT(took, kCloseBound)
