@@ -16,7 +16,9 @@ namespace {
 
 void Require(bool condition)
 {
-    if (!condition) __builtin_trap();
+    if (!condition) {
+        __builtin_trap();
+    }
 }
 
 using Sentences = std::vector<std::string>;
@@ -52,7 +54,9 @@ struct ReferenceFramer {
             } else if (isOpen) {
                 open += c;
                 if (c == '*') {
-                    if (open.size() <= 255) sentences.push_back(open);
+                    if (open.size() <= 255) {
+                        sentences.push_back(open);
+                    }
                     isOpen = false;
                 }
             }

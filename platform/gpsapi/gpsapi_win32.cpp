@@ -25,11 +25,17 @@ bool ReadAddress(GpsdAddress& address)
 {
     wchar_t wide[kAddressCapacity];
     DWORD length = GetEnvironmentVariableW(kAddressVariable, wide, kAddressCapacity);
-    if (length == 0) return ParseGpsdAddress(kDefaultGpsdAddress, address);
-    if (length >= kAddressCapacity) return false;
+    if (length == 0) {
+        return ParseGpsdAddress(kDefaultGpsdAddress, address);
+    }
+    if (length >= kAddressCapacity) {
+        return false;
+    }
     char text[kAddressCapacity];
     for (DWORD i = 0; i < length; ++i) {
-        if (wide[i] == 0 || wide[i] > 127) return false;
+        if (wide[i] == 0 || wide[i] > 127) {
+            return false;
+        }
         text[i] = static_cast<char>(wide[i]);
     }
     return ParseGpsdAddress(std::string_view(text, length), address);
@@ -40,7 +46,9 @@ bool ReadAddress(GpsdAddress& address)
 std::size_t FindSlot(const void* device)
 {
     std::size_t i = 0;
-    while (i < kMaxOpenDevices && driver.devices[i] != device) ++i;
+    while (i < kMaxOpenDevices && driver.devices[i] != device) {
+        ++i;
+    }
     return i;
 }
 
@@ -68,10 +76,14 @@ void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange,
         return nullptr;
     }
     GpsdLink* link = OpenGpsdLink(address, newLocationReady, deviceStateChange);
-    if (!link) return nullptr;  // the reason is in the last error already
+    if (!link) {
+        return nullptr;  // the reason is in the last error already
+    }
     AcquireSRWLockExclusive(&driver.lock);
     std::size_t slot = FindSlot(nullptr);
-    if (slot < kMaxOpenDevices) driver.devices[slot] = link;
+    if (slot < kMaxOpenDevices) {
+        driver.devices[slot] = link;
+    }
     ReleaseSRWLockExclusive(&driver.lock);
     if (slot == kMaxOpenDevices) {  // another thread took the last slot meanwhile
         CloseGpsdLink(link);
@@ -84,11 +96,15 @@ void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange,
 std::uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position,
                                          std::uint32_t maximumAgeMilliseconds, std::uint32_t)
 {
-    if (!position || !IsUsableGpsPosition(*position)) return ERROR_INVALID_PARAMETER;
+    if (!position || !IsUsableGpsPosition(*position)) {
+        return ERROR_INVALID_PARAMETER;
+    }
     // The shared lock keeps GPSCloseDevice from freeing the link under our feet.
     AcquireSRWLockShared(&driver.lock);
     std::size_t i = FindDevice(device);
-    if (i < kMaxOpenDevices) ReadGpsdLink(*driver.devices[i], maximumAgeMilliseconds, *position);
+    if (i < kMaxOpenDevices) {
+        ReadGpsdLink(*driver.devices[i], maximumAgeMilliseconds, *position);
+    }
     ReleaseSRWLockShared(&driver.lock);
     return i < kMaxOpenDevices ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
@@ -98,9 +114,13 @@ std::uint32_t GPSAPI_CALL GPSCloseDevice(void* device)
     AcquireSRWLockExclusive(&driver.lock);
     std::size_t i = FindDevice(device);
     GpsdLink* link = i < kMaxOpenDevices ? driver.devices[i] : nullptr;
-    if (link) driver.devices[i] = nullptr;
+    if (link) {
+        driver.devices[i] = nullptr;
+    }
     ReleaseSRWLockExclusive(&driver.lock);
-    if (!link) return ERROR_INVALID_HANDLE;
+    if (!link) {
+        return ERROR_INVALID_HANDLE;
+    }
     CloseGpsdLink(link);
     return ERROR_SUCCESS;
 }

@@ -24,8 +24,12 @@ void FeedGpsdLines(GpsdLineBuffer& buffer, std::span<const char> received, OnLin
         if (c == '\n') {
             if (!buffer.dropping) {
                 std::string_view line(buffer.bytes, buffer.length);
-                while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                if (!line.empty()) onLine(line);
+                while (!line.empty() && line.back() == '\r') {
+                    line.remove_suffix(1);
+                }
+                if (!line.empty()) {
+                    onLine(line);
+                }
             }
             buffer.length = 0;
             buffer.dropping = false;

@@ -104,7 +104,9 @@ TEST(GpsdReport, FieldsCountOnlyWhenTheReportCarriesThem)
          R"({"class":"TPV","mode":1,"time":"2024-01-01T00:00:00Z"})",
          GPS_VALID_UTC_TIME | GPS_VALID_FIX_MODE},
     };
-    for (const Case& c : cases) EXPECT_EQ(BitsOf(c.line), c.bits) << c.legend;
+    for (const Case& c : cases) {
+        EXPECT_EQ(BitsOf(c.line), c.bits) << c.legend;
+    }
 }
 
 TEST(GpsdReport, ErrorRadiusFromAxisErrors)

@@ -19,7 +19,9 @@ void Collect(void* context, const char* sentence)
 Sentences Frame(NmeaFramer& framer, const std::vector<std::string>& blocks)
 {
     Sentences sentences;
-    for (const std::string& block : blocks) ScanNmeaBlock(framer, block, Collect, &sentences);
+    for (const std::string& block : blocks) {
+        ScanNmeaBlock(framer, block, Collect, &sentences);
+    }
     return sentences;
 }
 

@@ -18,8 +18,10 @@ GpsdLineBuffer lines;
 void CheckPosition(const GPS_POSITION& position)
 {
     // A bit may only promise what a report can hold.
-    if ((position.dwValidFields & GPS_VALID_LATITUDE) && !(std::fabs(position.dblLatitude) <= 90.0))
+    if ((position.dwValidFields & GPS_VALID_LATITUDE) &&
+        !(std::fabs(position.dblLatitude) <= 90.0)) {
         std::abort();
+    }
     if ((position.dwValidFields & GPS_VALID_LONGITUDE) &&
         !(std::fabs(position.dblLongitude) <= 180.0)) {
         std::abort();

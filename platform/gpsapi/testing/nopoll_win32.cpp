@@ -12,10 +12,14 @@ void Note(const char* word, DWORD length)
 {
     wchar_t path[MAX_PATH];
     DWORD n = GetEnvironmentVariableW(L"GONDREL_GPSAPI_CALL_LOG", path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return;
+    if (n == 0 || n >= MAX_PATH) {
+        return;
+    }
     HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
+    }
     DWORD written = 0;
     WriteFile(file, word, length, &written, nullptr);
     CloseHandle(file);
@@ -35,7 +39,9 @@ extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*)
 {
-    if (reason == DLL_PROCESS_ATTACH) Note("loaded\n");
+    if (reason == DLL_PROCESS_ATTACH) {
+        Note("loaded\n");
+    }
     return TRUE;
 }
 

@@ -66,7 +66,9 @@ struct FakeGpsd {
     bool Listen(unsigned short wanted)
     {
         listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        if (listener == INVALID_SOCKET) return false;
+        if (listener == INVALID_SOCKET) {
+            return false;
+        }
         BOOL reuse = TRUE;
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),
                    sizeof reuse);
@@ -74,9 +76,12 @@ struct FakeGpsd {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(wanted);
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             return false;
-        if (listen(listener, 4) != 0) return false;
+        }
+        if (listen(listener, 4) != 0) {
+            return false;
+        }
         int length = sizeof address;
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
         port = ntohs(address.sin_port);
@@ -92,7 +97,9 @@ struct FakeGpsd {
         FD_ZERO(&ready);
         FD_SET(listener, &ready);
         timeval patience{kPatienceMs / 1000, 0};
-        if (select(0, &ready, nullptr, nullptr, &patience) != 1) return false;
+        if (select(0, &ready, nullptr, nullptr, &patience) != 1) {
+            return false;
+        }
         client = accept(listener, nullptr, nullptr);
         DWORD timeout = kPatienceMs;
         setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
@@ -105,7 +112,9 @@ struct FakeGpsd {
     {
         std::string line;
         char c;
-        while (recv(client, &c, 1, 0) == 1 && c != '\n') line += c;
+        while (recv(client, &c, 1, 0) == 1 && c != '\n') {
+            line += c;
+        }
         return line;
     }
 
@@ -119,7 +128,9 @@ struct FakeGpsd {
 
     void HangUp()
     {
-        if (client != INVALID_SOCKET) closesocket(client);
+        if (client != INVALID_SOCKET) {
+            closesocket(client);
+        }
         client = INVALID_SOCKET;
     }
 
@@ -131,8 +142,12 @@ struct FakeGpsd {
 
     ~FakeGpsd()
     {
-        if (client != INVALID_SOCKET) closesocket(client);
-        if (listener != INVALID_SOCKET) closesocket(listener);
+        if (client != INVALID_SOCKET) {
+            closesocket(client);
+        }
+        if (listener != INVALID_SOCKET) {
+            closesocket(listener);
+        }
     }
 };
 
@@ -142,7 +157,9 @@ class Flood {
   public:
     Flood(SOCKET client, const std::string& line) : client_(client)
     {
-        while (block_.size() < 65536) block_ += line;
+        while (block_.size() < 65536) {
+            block_ += line;
+        }
         busy_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
     }
@@ -168,9 +185,13 @@ class Flood {
         for (;;) {
             const int n =
                 send(flood.client_, flood.block_.data(), static_cast<int>(flood.block_.size()), 0);
-            if (n <= 0) return 0;
+            if (n <= 0) {
+                return 0;
+            }
             sent += static_cast<std::size_t>(n);
-            if (sent >= kBusyBytes) SetEvent(flood.busy_);
+            if (sent >= kBusyBytes) {
+                SetEvent(flood.busy_);
+            }
         }
     }
 
@@ -195,7 +216,9 @@ bool PollUntil(void* device, GPS_POSITION& position, std::uint32_t maximumAgeMs,
     ULONGLONG deadline = GetTickCount64() + kPatienceMs;
     do {
         Dll().get(device, &position, maximumAgeMs, 0);
-        if (((position.dwValidFields & kPosition) == kPosition) == wantSet) return true;
+        if (((position.dwValidFields & kPosition) == kPosition) == wantSet) {
+            return true;
+        }
         Sleep(20);
     } while (GetTickCount64() < deadline);
     return false;
@@ -347,7 +370,9 @@ TEST_F(GpsapiDll, OpenFailsWithoutGpsdOrAddress)
         SetEnvironmentVariableW(L"GONDREL_GPSD", address);
         void* device = Dll().open(nullptr, nullptr, nullptr, 0);
         EXPECT_EQ(device, nullptr) << testing::PrintToString(std::wstring(address));
-        if (device) Dll().close(device);
+        if (device) {
+            Dll().close(device);
+        }
     }
 }
 
