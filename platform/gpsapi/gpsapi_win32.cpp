@@ -2,6 +2,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <mutex>
+
 #include "platform/gpsapi/gpsapi.h"
 #include "platform/gpsapi/gpsd_link_win32.h"
 
@@ -14,7 +16,7 @@ constexpr std::size_t kMaxOpenDevices = 8;
 // The devices this process has open; a handle is a pointer to its link, and only handles
 // found here are used.
 struct DriverState {
-    SRWLOCK lock = SRWLOCK_INIT;
+    std::mutex lock;
     GpsdLink* devices[kMaxOpenDevices] = {};
 };
 DriverState driver;
@@ -54,6 +56,37 @@ std::size_t FindSlot(const void* device)
 
 std::size_t FindDevice(const void* device) { return device ? FindSlot(device) : kMaxOpenDevices; }
 
+bool HasFreeSlot()
+{
+    const std::lock_guard<std::mutex> hold(driver.lock);
+    return FindSlot(nullptr) < kMaxOpenDevices;
+}
+
+// False when every slot is taken.
+bool TakeFreeSlot(GpsdLink* link)
+{
+    const std::lock_guard<std::mutex> hold(driver.lock);
+    const std::size_t slot = FindSlot(nullptr);
+    if (slot == kMaxOpenDevices) {
+        return false;
+    }
+    driver.devices[slot] = link;
+    return true;
+}
+
+// The link of an open device, its slot freed; null when device is not one.
+GpsdLink* GiveSlotBack(const void* device)
+{
+    const std::lock_guard<std::mutex> hold(driver.lock);
+    const std::size_t i = FindDevice(device);
+    if (i == kMaxOpenDevices) {
+        return nullptr;
+    }
+    GpsdLink* link = driver.devices[i];
+    driver.devices[i] = nullptr;
+    return link;
+}
+
 }  // namespace
 
 extern "C" {
@@ -68,10 +101,7 @@ void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange,
         SetLastError(ERROR_BAD_NETPATH);
         return nullptr;
     }
-    AcquireSRWLockShared(&driver.lock);
-    bool full = FindSlot(nullptr) == kMaxOpenDevices;
-    ReleaseSRWLockShared(&driver.lock);
-    if (full) {
+    if (!HasFreeSlot()) {
         SetLastError(ERROR_TOO_MANY_OPEN_FILES);
         return nullptr;
     }
@@ -79,13 +109,7 @@ void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange,
     if (!link) {
         return nullptr;  // the reason is in the last error already
     }
-    AcquireSRWLockExclusive(&driver.lock);
-    std::size_t slot = FindSlot(nullptr);
-    if (slot < kMaxOpenDevices) {
-        driver.devices[slot] = link;
-    }
-    ReleaseSRWLockExclusive(&driver.lock);
-    if (slot == kMaxOpenDevices) {  // another thread took the last slot meanwhile
+    if (!TakeFreeSlot(link)) {  // another thread took the last slot meanwhile
         CloseGpsdLink(link);
         SetLastError(ERROR_TOO_MANY_OPEN_FILES);
         return nullptr;
@@ -99,25 +123,19 @@ std::uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position,
     if (!position || !IsUsableGpsPosition(*position)) {
         return ERROR_INVALID_PARAMETER;
     }
-    // The shared lock keeps GPSCloseDevice from freeing the link under our feet.
-    AcquireSRWLockShared(&driver.lock);
-    std::size_t i = FindDevice(device);
-    if (i < kMaxOpenDevices) {
-        ReadGpsdLink(*driver.devices[i], maximumAgeMilliseconds, *position);
+    // The lock keeps GPSCloseDevice from freeing the link under our feet.
+    const std::lock_guard<std::mutex> hold(driver.lock);
+    const std::size_t i = FindDevice(device);
+    if (i == kMaxOpenDevices) {
+        return ERROR_INVALID_HANDLE;
     }
-    ReleaseSRWLockShared(&driver.lock);
-    return i < kMaxOpenDevices ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    ReadGpsdLink(*driver.devices[i], maximumAgeMilliseconds, *position);
+    return ERROR_SUCCESS;
 }
 
 std::uint32_t GPSAPI_CALL GPSCloseDevice(void* device)
 {
-    AcquireSRWLockExclusive(&driver.lock);
-    std::size_t i = FindDevice(device);
-    GpsdLink* link = i < kMaxOpenDevices ? driver.devices[i] : nullptr;
-    if (link) {
-        driver.devices[i] = nullptr;
-    }
-    ReleaseSRWLockExclusive(&driver.lock);
+    GpsdLink* link = GiveSlotBack(device);
     if (!link) {
         return ERROR_INVALID_HANDLE;
     }

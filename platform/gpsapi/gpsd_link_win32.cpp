@@ -2,6 +2,7 @@
 
 #include <ws2tcpip.h>
 
+#include <mutex>
 #include <new>
 
 namespace {
@@ -85,20 +86,19 @@ void Disconnect(GpsdLink& link)
 {
     closesocket(link.socket);
     link.socket = INVALID_SOCKET;
-    AcquireSRWLockExclusive(&link.lock);
+    const std::lock_guard<std::mutex> hold(link.lock);
     link.latest = GpsdLatest{};  // nothing is valid while gpsd is away
-    ReleaseSRWLockExclusive(&link.lock);
 }
 
 // True when the line was a report (TPV or SKY), not a greeting or anything else.
 bool TakeLine(GpsdLink& link, std::string_view line)
 {
-    AcquireSRWLockExclusive(&link.lock);
-    GpsdReport report = ApplyGpsdReport(link.latest, line, GetTickCount64());
-    bool position = report == GpsdReport::Tpv &&
-                    (link.latest.fix.fields & (GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE)) ==
-                        (GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE);
-    ReleaseSRWLockExclusive(&link.lock);
+    std::unique_lock<std::mutex> hold(link.lock);
+    const GpsdReport report = ApplyGpsdReport(link.latest, line, GetTickCount64());
+    const bool position = report == GpsdReport::Tpv &&
+                          (link.latest.fix.fields & (GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE)) ==
+                              (GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE);
+    hold.unlock();  // the caller's event is set without holding up GPSGetPosition
     if (position) {
         Signal(link.newLocationReady);
     }
@@ -248,7 +248,6 @@ void CloseGpsdLink(GpsdLink* link)
 
 void ReadGpsdLink(GpsdLink& link, std::uint32_t maximumAgeMs, GPS_POSITION& position)
 {
-    AcquireSRWLockShared(&link.lock);
+    const std::lock_guard<std::mutex> hold(link.lock);
     FillGpsPosition(link.latest, GetTickCount64(), maximumAgeMs, position);
-    ReleaseSRWLockShared(&link.lock);
 }
