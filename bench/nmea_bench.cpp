@@ -112,19 +112,16 @@ const std::string& RecordingsStream()
     return stream;
 }
 
-void DecodeAndCount(void* context, const char* sentence)
-{
-    ++*static_cast<std::size_t*>(context);
-    DecodeNmeaSentence(sentence);
-}
-
 // One pass of the reader over the stream: 512-byte reads through framer and decoder.
 void FrameAndDecode(const std::string& stream, NmeaFramer& framer, std::size_t& sentences)
 {
     for (std::size_t at = 0; at < stream.size(); at += kReadSize) {
         const std::size_t count = std::min(kReadSize, stream.size() - at);
-        ScanNmeaBlock(framer, std::span<const char>(stream.data() + at, count), DecodeAndCount,
-                      &sentences);
+        ScanNmeaBlock(framer, std::span<const char>(stream.data() + at, count),
+                      [&sentences](const char* sentence) {
+                          ++sentences;
+                          DecodeNmeaSentence(sentence);
+                      });
     }
 }
 

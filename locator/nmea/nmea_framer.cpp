@@ -41,8 +41,7 @@ bool PutInBuffer(NmeaFramer& framer, std::size_t kept, const char* bytes, std::s
 
 }  // namespace
 
-void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink,
-                   void* context)
+void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink)
 {
     const char* const begin = block.data();
     const char* const blockEnd = begin + block.size();
@@ -55,7 +54,7 @@ void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentence
         if (star != nullptr) {
             const std::size_t continuation = static_cast<std::size_t>(star + 1 - begin);
             if (PutInBuffer(framer, framer.carriedLength, begin, continuation)) {
-                sink(context, framer.sentence);
+                sink(framer.sentence);
             }
         } else if (dollar == nullptr) {
             // No end and no new start: the whole block continues the carried partial.
@@ -75,7 +74,7 @@ void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentence
         if (star != nullptr) {
             const std::size_t length = static_cast<std::size_t>(star + 1 - dollar);
             if (PutInBuffer(framer, 0, dollar, length)) {
-                sink(context, framer.sentence);
+                sink(framer.sentence);
             }
         } else if (next == nullptr) {
             open = dollar;

@@ -39,8 +39,6 @@ std::atomic<bool> readerStop{false};
 std::array<char, kNmeaBlockSize + 1> readArea{};
 NmeaFramer framer;
 
-void DecodeFramedSentence(void*, const char* sentence) { DecodeNmeaSentence(sentence); }
-
 bool PortErrorsReadable()
 {
     DWORD errors = 0;
@@ -116,8 +114,8 @@ DWORD WINAPI NmeaReaderThread(LPVOID)
     while (!readerStop.load()) {
         readArea.fill('\0');
         const std::size_t count = ReadNmeaPort(readArea);
-        ScanNmeaBlock(framer, std::span<const char>(readArea.data(), count), DecodeFramedSentence,
-                      nullptr);
+        ScanNmeaBlock(framer, std::span<const char>(readArea.data(), count),
+                      [](const char* sentence) { DecodeNmeaSentence(sentence); });
     }
     ClosePort();
     return 0;

@@ -256,10 +256,9 @@ std::string Stored(const char* sentence)
 
 // ---- the trace of one run ----
 
-void TraceSentence(void* context, const char* sentence)
+void TraceSentence(std::string& trace, const char* sentence)
 {
     DecodeNmeaSentence(sentence);
-    std::string& trace = *static_cast<std::string*>(context);
     trace += Escaped(sentence) + " -> " + Stored(sentence) + "\n";
 }
 
@@ -272,7 +271,8 @@ std::string Trace(const std::string& log, const std::vector<std::size_t>& readSi
     std::size_t next = 0;
     for (std::size_t at = 0; at < log.size();) {
         const std::size_t size = std::min(readSizes[next++ % readSizes.size()], log.size() - at);
-        ScanNmeaBlock(framer, std::span<const char>(log.data() + at, size), TraceSentence, &trace);
+        ScanNmeaBlock(framer, std::span<const char>(log.data() + at, size),
+                      [&](const char* sentence) { TraceSentence(trace, sentence); });
         at += size;
     }
     double latitude, longitude;

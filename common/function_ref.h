@@ -1,0 +1,36 @@
+#pragma once
+// FunctionRef<Result(Arguments...)>: a callback handed down one call, usually a lambda. It
+// refers to the caller's callable, which outlives the call, and owns nothing: making and
+// copying one allocates nothing, which the NMEA reader's framing scan relies on.
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+template <class Signature>
+class FunctionRef;
+
+template <class Result, class... Arguments>
+class FunctionRef<Result(Arguments...)> {
+  public:
+    template <class Callable>
+    requires(!std::is_same_v<std::remove_cvref_t<Callable>, FunctionRef> &&
+             std::is_object_v<std::remove_reference_t<Callable>> &&
+             std::is_invocable_r_v<Result, Callable&, Arguments...>)
+        FunctionRef(Callable&& function)  // a lambda converts, as it would to a function pointer
+        : callable(const_cast<void*>(static_cast<const void*>(std::addressof(function)))),
+          call([](void* target, Arguments... arguments) -> Result {
+              return (*static_cast<std::remove_reference_t<Callable>*>(target))(
+                  std::forward<Arguments>(arguments)...);
+          })
+    {
+    }
+
+    Result operator()(Arguments... arguments) const
+    {
+        return call(callable, std::forward<Arguments>(arguments)...);
+    }
+
+  private:
+    void* callable;
+    Result (*call)(void* target, Arguments... arguments);
+};
