@@ -54,7 +54,9 @@ void free(void* block) { __libc_free(block); }
 void* operator new(std::size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = __libc_malloc(size != 0 ? size : 1)) return block;
+    if (void* block = __libc_malloc(size != 0 ? size : 1)) {
+        return block;
+    }
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
@@ -62,7 +64,9 @@ void* operator new(std::size_t size, std::align_val_t alignment)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
     const std::size_t bytes = size != 0 ? size : 1;
-    if (void* block = __libc_memalign(static_cast<std::size_t>(alignment), bytes)) return block;
+    if (void* block = __libc_memalign(static_cast<std::size_t>(alignment), bytes)) {
+        return block;
+    }
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size, std::align_val_t alignment)
@@ -87,7 +91,9 @@ const std::string& RecordingsStream()
     static const std::string stream = [] {
         std::vector<std::filesystem::path> logs;
         for (const auto& entry : std::filesystem::directory_iterator(GONDREL_SAMPLES_DIR)) {
-            if (entry.path().extension() == ".log") logs.push_back(entry.path());
+            if (entry.path().extension() == ".log") {
+                logs.push_back(entry.path());
+            }
         }
         std::sort(logs.begin(), logs.end());
         std::string bytes;
@@ -95,8 +101,9 @@ const std::string& RecordingsStream()
             if (std::FILE* file = std::fopen(log.c_str(), "rb")) {
                 char chunk[4096];
                 std::size_t count;
-                while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+                while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
                     bytes.append(chunk, count);
+                }
                 std::fclose(file);
             }
         }
@@ -105,19 +112,16 @@ const std::string& RecordingsStream()
     return stream;
 }
 
-void DecodeAndCount(void* context, const char* sentence)
-{
-    ++*static_cast<std::size_t*>(context);
-    DecodeNmeaSentence(sentence);
-}
-
 // One pass of the reader over the stream: 512-byte reads through framer and decoder.
 void FrameAndDecode(const std::string& stream, NmeaFramer& framer, std::size_t& sentences)
 {
     for (std::size_t at = 0; at < stream.size(); at += kReadSize) {
         const std::size_t count = std::min(kReadSize, stream.size() - at);
-        ScanNmeaBlock(framer, std::span<const char>(stream.data() + at, count), DecodeAndCount,
-                      &sentences);
+        ScanNmeaBlock(framer, std::span<const char>(stream.data() + at, count),
+                      [&sentences](const char* sentence) {
+                          ++sentences;
+                          DecodeNmeaSentence(sentence);
+                      });
     }
 }
 
@@ -156,7 +160,9 @@ void FramerAndDecoder(benchmark::State& state)
     std::size_t sentences = 0;
     NmeaFramer framer;
     const std::size_t allocationsBefore = allocations.load();
-    for (auto _ : state) FrameAndDecode(stream, framer, sentences);
+    for (auto _ : state) {
+        FrameAndDecode(stream, framer, sentences);
+    }
     const std::size_t allocationsDuring = allocations.load() - allocationsBefore;
     SetStreamBytes(state, stream);
     state.counters["sentences"] =
@@ -168,7 +174,9 @@ BENCHMARK(FramerAndDecoder);
 void MemchrLimit(benchmark::State& state)
 {
     const std::string& stream = RecordingsStream();
-    for (auto _ : state) benchmark::DoNotOptimize(FindFramingBytes(stream));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FindFramingBytes(stream));
+    }
     SetStreamBytes(state, stream);
 }
 BENCHMARK(MemchrLimit);

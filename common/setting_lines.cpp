@@ -69,7 +69,7 @@ bool IsSettingLine(const wchar_t* line)
     return line[0] != L'#' && line[0] != L'\n' && line[0] != L'\r';
 }
 
-void ReadSettingLines(std::FILE* file, SettingLineSink apply, void* context)
+void ReadSettingLines(std::FILE* file, SettingLineSink apply)
 {
     wchar_t line[kLineCapacity];
     int number = 0;
@@ -79,7 +79,7 @@ void ReadSettingLines(std::FILE* file, SettingLineSink apply, void* context)
             if (number < INT_MAX) {
                 ++number;
             }
-            apply(context, number, line);
+            apply(number, line);
         }
     }
 }

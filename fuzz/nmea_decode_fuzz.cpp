@@ -15,7 +15,9 @@ namespace {
 
 void Require(bool condition)
 {
-    if (!condition) __builtin_trap();
+    if (!condition) {
+        __builtin_trap();
+    }
 }
 
 }  // namespace
@@ -53,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view whole(sentence);
     Require(!std::isnan(NmeaNumber(whole)) && !std::isnan(NmeaDegrees(sentence)));
     const double number = NmeaNumber(whole);
-    if (number < 0.0) Require(NmeaTruncatedUnsigned(whole) == 0);
+    if (number < 0.0) {
+        Require(NmeaTruncatedUnsigned(whole) == 0);
+    }
     // The truncated conversion reads the text, the number conversion rounds it: within the
     // int32 range they part by at most the one integer that the rounding can cross.
     if (std::fabs(number) < 2e9) {

@@ -16,19 +16,21 @@ namespace {
 
 void Require(bool condition)
 {
-    if (!condition) __builtin_trap();
+    if (!condition) {
+        __builtin_trap();
+    }
 }
 
 using Sentences = std::vector<std::string>;
 
-void Collect(void* context, const char* sentence)
+void Collect(Sentences& sentences, const char* sentence)
 {
     const std::size_t length = std::strlen(sentence);
     Require(length >= 2 && length <= 255);
     Require(sentence[0] == '$' && sentence[length - 1] == '*');
     Require(std::memchr(sentence + 1, '$', length - 1) == nullptr &&
             std::memchr(sentence, '*', length - 1) == nullptr);
-    static_cast<Sentences*>(context)->push_back(sentence);
+    sentences.push_back(sentence);
 }
 
 // The same framing written as the plainest state machine: a "$" opens (and restarts),
@@ -52,7 +54,9 @@ struct ReferenceFramer {
             } else if (isOpen) {
                 open += c;
                 if (c == '*') {
-                    if (open.size() <= 255) sentences.push_back(open);
+                    if (open.size() <= 255) {
+                        sentences.push_back(open);
+                    }
                     isOpen = false;
                 }
             }
@@ -81,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state ^= state << 5;
         const std::size_t length = std::min<std::size_t>(1 + state % 512, size - at);
         const std::span<const char> block(stream + at, length);
-        ScanNmeaBlock(framer, block, Collect, &sentences);
+        ScanNmeaBlock(framer, block, [&](const char* sentence) { Collect(sentences, sentence); });
         reference.Scan(block);
         at += length;
     }

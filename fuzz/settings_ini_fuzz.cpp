@@ -17,12 +17,11 @@ struct Readers {
     EditorValues editor;
 };
 
-void ApplyToBoth(void* context, int number, wchar_t* line)
+void ApplyToBoth(Readers& readers, int number, wchar_t* line)
 {
     if (std::wcslen(line) > 71) {
         __builtin_trap();  // one read never takes more than 71 characters
     }
-    Readers& readers = *static_cast<Readers*>(context);
     ApplySettingLine(readers.gondrel, number, line);       // leaves the line as it is
     ApplyEditorSettingLine(readers.editor, number, line);  // trims it in place
 }
@@ -71,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Readers readers;
-    ReadSettingLines(file, ApplyToBoth, &readers);
+    ReadSettingLines(file, [&](int number, wchar_t* line) { ApplyToBoth(readers, number, line); });
     std::fclose(file);
 
     RequireTerminated(readers.gondrel.gpsPort);

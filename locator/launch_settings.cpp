@@ -40,11 +40,6 @@ bool* FlagOfPosition(LaunchSettings& settings, int position)
     }
 }
 
-void ApplyToSettings(void* context, int number, wchar_t* line)
-{
-    ApplySettingLine(*static_cast<LaunchSettings*>(context), number, line);
-}
-
 }  // namespace
 
 void ReadLaunchArguments(LaunchSettings& settings, std::wstring_view commandLine)
@@ -89,5 +84,6 @@ void ApplySettingLine(LaunchSettings& settings, int number, wchar_t* line)
 
 void ReadSettingsFile(LaunchSettings& settings, std::FILE* file)
 {
-    ReadSettingLines(file, ApplyToSettings, &settings);
+    ReadSettingLines(file,
+                     [&](int number, wchar_t* line) { ApplySettingLine(settings, number, line); });
 }

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr uint32_t kNmeaBaudRate = 4800;
+constexpr std::uint32_t kNmeaBaudRate = 4800;
 // Positions up to two seconds old are good enough for a one-shot report; a driver that
 // honours the age would almost never have one of 1 ms.
-constexpr uint32_t kMaximumPositionAge = 2000;
+constexpr std::uint32_t kMaximumPositionAge = 2000;
 
 void EndRun() { EndDialog(runState.statusWindow.load(), 0); }
 
@@ -74,7 +74,7 @@ DWORD WINAPI GpsDriverWorker(LPVOID)
     ShowStatus(IDS_WAITING_FOR_GPS);
     while (!runState.stopRequest.load()) {
         getPosition(device, &position, kMaximumPositionAge, 0);
-        constexpr uint32_t kBothCoordinates = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
+        constexpr std::uint32_t kBothCoordinates = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
         PositionSample sample;
         sample.latitude = position.dblLatitude;
         sample.longitude = position.dblLongitude;

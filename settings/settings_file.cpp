@@ -16,11 +16,6 @@ constexpr std::size_t kShortcutPortRoom = 259;     // the editor's 260-character
 
 const wchar_t* FlagDigit(bool on) { return on ? L"1" : L"0"; }
 
-void ApplyToEditorValues(void* context, int number, wchar_t* line)
-{
-    ApplyEditorSettingLine(*static_cast<EditorValues*>(context), number, line);
-}
-
 int MapTypeIndexOfLetter(wchar_t letter)
 {
     switch (letter) {
@@ -109,7 +104,8 @@ void ApplyEditorSettingLine(EditorValues& values, int number, wchar_t* line)
 
 void ReadEditorSettingsFile(EditorValues& values, std::FILE* file)
 {
-    ReadSettingLines(file, ApplyToEditorValues, &values);
+    ReadSettingLines(
+        file, [&](int number, wchar_t* line) { ApplyEditorSettingLine(values, number, line); });
 }
 
 wchar_t MapTypeLetter(int mapTypeIndex)

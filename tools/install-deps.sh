@@ -5,6 +5,9 @@ set -eu
 packages="cmake ninja-build make g++ clang libclang-rt-14-dev googletest libgtest-dev
 libbenchmark-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 wine64 gpsd gpsd-clients socat python3 xvfb xauth x11-utils xclip openbox imagemagick clang-format"
+# The C++ check that clang-format cannot make (braces around every body, tools/check-braces.sh)
+# and clang-apply-replacements, which its --fix needs.
+packages="$packages clang-tidy clang-tools"
 # The map page: its servers (run unprivileged from the build tree, never as the packages'
 # own services), APCu (the page's parsed tile configuration), PHPUnit, Leaflet, the browser
 # tests' Chromium and the benchmark's wrk.

@@ -39,7 +39,9 @@ constexpr std::array<SentenceName, 7> kSentenceNames = {{
 bool BeginsWith(const char* text, std::string_view start)
 {
     for (std::size_t i = 0; i < start.size(); ++i) {
-        if (text[i] != start[i]) return false;
+        if (text[i] != start[i]) {
+            return false;
+        }
     }
     return true;
 }
@@ -47,9 +49,13 @@ bool BeginsWith(const char* text, std::string_view start)
 // The first six characters decide, talker and type; "$GPGGAX" still is GGA.
 SentenceType TypeOf(const char* sentence)
 {
-    if (!BeginsWith(sentence, kGpsTalker)) return SentenceType::Other;
+    if (!BeginsWith(sentence, kGpsTalker)) {
+        return SentenceType::Other;
+    }
     for (const SentenceName& known : kSentenceNames) {
-        if (BeginsWith(sentence + kGpsTalker.size(), known.name)) return known.type;
+        if (BeginsWith(sentence + kGpsTalker.size(), known.name)) {
+            return known.type;
+        }
     }
     return SentenceType::Other;
 }
@@ -107,7 +113,13 @@ void GetNmeaPosition(double* latitude, double* longitude, bool* fixValid)
         longitudeLetter = nmeaRecord.gga.longitudeLetter;
         status = nmeaRecord.rmc.status;
     }
-    if (latitude != nullptr) *latitude = latitudeLetter == 'S' ? -ggaLatitude : ggaLatitude;
-    if (longitude != nullptr) *longitude = longitudeLetter == 'W' ? -ggaLongitude : ggaLongitude;
-    if (fixValid != nullptr) *fixValid = status == 'A';
+    if (latitude != nullptr) {
+        *latitude = latitudeLetter == 'S' ? -ggaLatitude : ggaLatitude;
+    }
+    if (longitude != nullptr) {
+        *longitude = longitudeLetter == 'W' ? -ggaLongitude : ggaLongitude;
+    }
+    if (fixValid != nullptr) {
+        *fixValid = status == 'A';
+    }
 }

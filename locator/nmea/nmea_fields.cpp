@@ -28,7 +28,9 @@ struct DecimalText {
 std::string_view DigitsFrom(std::string_view text, std::size_t& at)
 {
     const std::size_t start = at;
-    while (at < text.size() && IsDigit(text[at])) ++at;
+    while (at < text.size() && IsDigit(text[at])) {
+        ++at;
+    }
     return text.substr(start, at - start);
 }
 
@@ -39,7 +41,9 @@ long long ExponentOf(std::string_view digits)
 {
     long long exponent = 0;
     for (const char digit : digits) {
-        if (exponent >= kFarExponent / 10) return kFarExponent;
+        if (exponent >= kFarExponent / 10) {
+            return kFarExponent;
+        }
         exponent = exponent * 10 + static_cast<long long>(DigitValue(digit));
     }
     return exponent;
@@ -50,8 +54,12 @@ bool ReadDecimal(std::string_view field, DecimalText& number)
 {
     std::size_t at = SkipBlanksAndSign(field, number.negative);
     number.whole = DigitsFrom(field, at);
-    if (at < field.size() && field[at] == '.') number.fraction = DigitsFrom(field, ++at);
-    if (number.whole.empty() && number.fraction.empty()) return false;
+    if (at < field.size() && field[at] == '.') {
+        number.fraction = DigitsFrom(field, ++at);
+    }
+    if (number.whole.empty() && number.fraction.empty()) {
+        return false;
+    }
     if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
         std::size_t digitsAt = at + 1;
         bool negativeExponent = false;
@@ -84,7 +92,9 @@ std::size_t DigitCount(const DecimalText& number)
 std::size_t FirstSignificantDigit(const DecimalText& number)
 {
     std::size_t first = 0;
-    while (first < DigitCount(number) && DigitAt(number, first) == 0) ++first;
+    while (first < DigitCount(number) && DigitAt(number, first) == 0) {
+        ++first;
+    }
     return first;
 }
 
@@ -124,8 +134,12 @@ long long ShiftedIntegerPart(const DecimalText& number)
 {
     const std::size_t first = FirstSignificantDigit(number);
     const long long integerDigits = FirstSignificantPosition(number) + number.exponent;
-    if (first == DigitCount(number) || integerDigits <= 0) return 0;
-    if (integerDigits > 10) return kSaturated;  // eleven digits are beyond every 32-bit value
+    if (first == DigitCount(number) || integerDigits <= 0) {
+        return 0;
+    }
+    if (integerDigits > 10) {
+        return kSaturated;  // eleven digits are beyond every 32-bit value
+    }
     long long magnitude = 0;
     for (std::size_t i = first; i < first + static_cast<std::size_t>(integerDigits); ++i) {
         magnitude = magnitude * 10 + (i < DigitCount(number) ? DigitAt(number, i) : 0);
@@ -144,13 +158,19 @@ Result Truncated(std::string_view field)
     std::size_t at = SkipBlanksAndSign(field, negative);
     const std::string_view whole = DigitsFrom(field, at);
     std::size_t digits = whole.size();
-    if (at < field.size() && field[at] == '.') digits += DigitsFrom(field, ++at).size();
-    if (digits == 0) return 0;  // no number
+    if (at < field.size() && field[at] == '.') {
+        digits += DigitsFrom(field, ++at).size();
+    }
+    if (digits == 0) {
+        return 0;  // no number
+    }
     long long magnitude = SaturatedMagnitude(whole);
     if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
         DecimalText number;
         ReadDecimal(field, number);
-        if (number.exponent != 0) magnitude = ShiftedIntegerPart(number);
+        if (number.exponent != 0) {
+            magnitude = ShiftedIntegerPart(number);
+        }
     }
     return static_cast<Result>(std::clamp<long long>(negative ? -magnitude : magnitude,
                                                      std::numeric_limits<Result>::min(),
@@ -180,12 +200,16 @@ double NmeaNumber(std::string_view field)
     bool negative;
     std::string_view text = field;
     text.remove_prefix(SkipBlanksAndSign(field, negative));
-    if (text.empty() || !(IsDigit(text.front()) || text.front() == '.')) return 0.0;
+    if (text.empty() || !(IsDigit(text.front()) || text.front() == '.')) {
+        return 0.0;
+    }
     double value = 0.0;
     const std::errc error =
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general)
             .ec;
-    if (error == std::errc::invalid_argument) return 0.0;
+    if (error == std::errc::invalid_argument) {
+        return 0.0;
+    }
     if (error == std::errc::result_out_of_range) {
         DecimalText number;
         ReadDecimal(field, number);
@@ -203,8 +227,9 @@ std::uint32_t NmeaTruncatedUnsigned(std::string_view field)
 
 void NmeaIdentifier(std::string_view field, NmeaIdentifierText& identifier)
 {
-    for (std::size_t i = 0; i < kNmeaIdentifierLength; ++i)
+    for (std::size_t i = 0; i < kNmeaIdentifierLength; ++i) {
         identifier[i] = i < field.size() ? field[i] : '\0';
+    }
 }
 
 // ddmm.mmmm / dddmm.mmmm: the two characters before the decimal point (or the end) start
@@ -213,9 +238,13 @@ void NmeaIdentifier(std::string_view field, NmeaIdentifierText& identifier)
 // in the text is read as written (receivers write none: the hemisphere is a letter).
 double NmeaDegrees(std::string_view whole)
 {
-    if (whole.empty()) return 0.0;
+    if (whole.empty()) {
+        return 0.0;
+    }
     std::size_t point = 0;
-    while (point < whole.size() && whole[point] != '.') ++point;
+    while (point < whole.size() && whole[point] != '.') {
+        ++point;
+    }
     const std::size_t minutesStart = point >= 2 ? point - 2 : 0;
     constexpr double kOneSixtieth = 1.0 / 60.0;
     // Saturated, not wrapped: a number of degrees beyond the 32-bit range must stay an

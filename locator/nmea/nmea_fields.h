@@ -73,7 +73,9 @@ inline unsigned DigitValue(char c) { return static_cast<unsigned>(c - '0'); }
 inline std::size_t SkipBlanksAndSign(std::string_view text, bool& negative)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsBlank(text[i])) {
+        ++i;
+    }
     negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -97,7 +99,9 @@ inline NmeaWorkingCopy NmeaWorkingCopyOf(const char* field)
     // this stops, and a loop without the bound stays small enough to be inlined where it
     // runs for every field.
     std::size_t length = 0;
-    while (!kNmeaFieldEnds[static_cast<unsigned char>(field[length])]) ++length;
+    while (!kNmeaFieldEnds[static_cast<unsigned char>(field[length])]) {
+        ++length;
+    }
     return NmeaWorkingCopy(field, length < kNmeaFieldCapacity ? length : kNmeaFieldCapacity);
 }
 
@@ -111,7 +115,9 @@ inline std::int32_t NmeaInteger(std::string_view field)
     bool negative;
     std::size_t i = SkipBlanksAndSign(field, negative);
     std::uint32_t value = 0;
-    for (; i < field.size() && IsDigit(field[i]); ++i) value = value * 10u + DigitValue(field[i]);
+    for (; i < field.size() && IsDigit(field[i]); ++i) {
+        value = value * 10u + DigitValue(field[i]);
+    }
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 

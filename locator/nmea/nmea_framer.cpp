@@ -20,7 +20,9 @@ constexpr std::size_t sentenceCapacity = sizeof(NmeaFramer::sentence) - 1;
 
 const char* Find(const char* from, const char* end, char wanted)
 {
-    if (from == end) return nullptr;  // also keeps a null pointer of an empty block from memchr
+    if (from == end) {
+        return nullptr;  // also keeps a null pointer of an empty block from memchr
+    }
     return static_cast<const char*>(
         std::memchr(from, wanted, static_cast<std::size_t>(end - from)));
 }
@@ -29,7 +31,9 @@ const char* Find(const char* from, const char* end, char wanted)
 // terminates them; false (and nothing written) when the result would not fit.
 bool PutInBuffer(NmeaFramer& framer, std::size_t kept, const char* bytes, std::size_t length)
 {
-    if (length > sentenceCapacity - kept) return false;
+    if (length > sentenceCapacity - kept) {
+        return false;
+    }
     std::memcpy(framer.sentence + kept, bytes, length);
     framer.sentence[kept + length] = '\0';
     return true;
@@ -37,8 +41,7 @@ bool PutInBuffer(NmeaFramer& framer, std::size_t kept, const char* bytes, std::s
 
 }  // namespace
 
-void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink,
-                   void* context)
+void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink)
 {
     const char* const begin = block.data();
     const char* const blockEnd = begin + block.size();
@@ -50,8 +53,9 @@ void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentence
         const char* star = Find(begin, dollar != nullptr ? dollar : end, '*');
         if (star != nullptr) {
             const std::size_t continuation = static_cast<std::size_t>(star + 1 - begin);
-            if (PutInBuffer(framer, framer.carriedLength, begin, continuation))
-                sink(context, framer.sentence);
+            if (PutInBuffer(framer, framer.carriedLength, begin, continuation)) {
+                sink(framer.sentence);
+            }
         } else if (dollar == nullptr) {
             // No end and no new start: the whole block continues the carried partial.
             const std::size_t length = static_cast<std::size_t>(end - begin);
@@ -69,7 +73,9 @@ void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentence
         const char* star = Find(dollar + 1, next != nullptr ? next : end, '*');
         if (star != nullptr) {
             const std::size_t length = static_cast<std::size_t>(star + 1 - dollar);
-            if (PutInBuffer(framer, 0, dollar, length)) sink(context, framer.sentence);
+            if (PutInBuffer(framer, 0, dollar, length)) {
+                sink(framer.sentence);
+            }
         } else if (next == nullptr) {
             open = dollar;
         }
@@ -78,6 +84,8 @@ void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentence
 
     if (open != nullptr && zero == nullptr) {
         const std::size_t length = static_cast<std::size_t>(end - open);
-        if (PutInBuffer(framer, 0, open, length)) framer.carriedLength = length;
+        if (PutInBuffer(framer, 0, open, length)) {
+            framer.carriedLength = length;
+        }
     }
 }

@@ -4,13 +4,15 @@
 #include <cstddef>
 #include <span>
 
+#include "common/function_ref.h"
+
 struct NmeaFramer {
     char sentence[256] = {};  // one sentence of at most 255 characters, or the carried partial
     std::size_t carriedLength = 0;  // characters of a partial carried over from the block before
 };
 
 // Called once per framed sentence, in arrival order, with the zero-terminated text.
-using NmeaSentenceSink = void (*)(void* context, const char* sentence);
+using NmeaSentenceSink = FunctionRef<void(const char* sentence)>;
 
 // Scans one block: exactly the bytes one read returned (not the zero stored after them).
 // The scan ends at the first zero byte (what is open or carried is then dropped, and the
@@ -19,5 +21,4 @@ using NmeaSentenceSink = void (*)(void* context, const char* sentence);
 // carried. A sentence longer than 255 characters, carried part included, is dropped.
 // Each sentence handed to the sink starts with "$", ends with "*" and holds no other
 // "$", "*" or zero byte. Allocates nothing.
-void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink,
-                   void* context);
+void ScanNmeaBlock(NmeaFramer& framer, std::span<const char> block, NmeaSentenceSink sink);

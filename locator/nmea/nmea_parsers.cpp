@@ -118,9 +118,13 @@ void RunFieldLoop(const char* sentence, int fieldCount, std::span<const FieldRow
     std::size_t row = 0;
     for (int number = 0; number < fieldCount && row < rows.size(); ++number) {
         const NmeaWorkingCopy work = NmeaWorkingCopyOf(field);
-        if (rows[row].field == number) Convert(rows[row++], work);
+        if (rows[row].field == number) {
+            Convert(rows[row++], work);
+        }
         const char next = field[work.size()];
-        if (next == '*' || next == '\0') return;
+        if (next == '*' || next == '\0') {
+            return;
+        }
         field += work.size() + 1;
     }
 }

@@ -10,7 +10,7 @@ constexpr std::size_t kNmeaBlockSize = 512;
 
 // Opens the port at `baudRate`, with read time-outs that return short blocks so that the
 // reader sees its stop flag at least every half second. The invalid handle on failure.
-HANDLE OpenNmeaPort(const wchar_t* portName, uint32_t baudRate);
+HANDLE OpenNmeaPort(const wchar_t* portName, std::uint32_t baudRate);
 
 // Reads up to kNmeaBlockSize bytes into the area and puts a zero byte behind them; gives
 // the count. A failed read, or a port whose device has gone away, counts as 0 bytes after
@@ -21,7 +21,7 @@ std::size_t ReadNmeaPort(std::span<char, kNmeaBlockSize + 1> readArea);
 DWORD WINAPI NmeaReaderThread(LPVOID unused);
 
 // True when the port is open and the reader thread runs.
-bool StartNmeaReader(const wchar_t* portName, uint32_t baudRate);
+bool StartNmeaReader(const wchar_t* portName, std::uint32_t baudRate);
 
 // Asks the reader to end and returns at once. The reader closes the port after its
 // current read, which returns within the port's half-second read time-out.

@@ -39,8 +39,6 @@ std::atomic<bool> readerStop{false};
 std::array<char, kNmeaBlockSize + 1> readArea{};
 NmeaFramer framer;
 
-void DecodeFramedSentence(void*, const char* sentence) { DecodeNmeaSentence(sentence); }
-
 bool PortErrorsReadable()
 {
     DWORD errors = 0;
@@ -64,7 +62,7 @@ void ClosePort()
 // either word size.
 static_assert(sizeof(DCB) == 28);
 
-HANDLE OpenNmeaPort(const wchar_t* portName, uint32_t baudRate)
+HANDLE OpenNmeaPort(const wchar_t* portName, std::uint32_t baudRate)
 {
     HANDLE port =
         CreateFileW(portName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -116,14 +114,14 @@ DWORD WINAPI NmeaReaderThread(LPVOID)
     while (!readerStop.load()) {
         readArea.fill('\0');
         const std::size_t count = ReadNmeaPort(readArea);
-        ScanNmeaBlock(framer, std::span<const char>(readArea.data(), count), DecodeFramedSentence,
-                      nullptr);
+        ScanNmeaBlock(framer, std::span<const char>(readArea.data(), count),
+                      [](const char* sentence) { DecodeNmeaSentence(sentence); });
     }
     ClosePort();
     return 0;
 }
 
-bool StartNmeaReader(const wchar_t* portName, uint32_t baudRate)
+bool StartNmeaReader(const wchar_t* portName, std::uint32_t baudRate)
 {
     nmeaPort = OpenNmeaPort(portName, baudRate);
     readerStop.store(false);

@@ -2,6 +2,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <mutex>
+
 #include "platform/gpsapi/gpsapi.h"
 #include "platform/gpsapi/gpsd_link_win32.h"
 
@@ -9,12 +11,12 @@ namespace {
 
 constexpr wchar_t kAddressVariable[] = L"GONDREL_GPSD";
 constexpr DWORD kAddressCapacity = 300;
-constexpr size_t kMaxOpenDevices = 8;
+constexpr std::size_t kMaxOpenDevices = 8;
 
 // The devices this process has open; a handle is a pointer to its link, and only handles
 // found here are used.
 struct DriverState {
-    SRWLOCK lock = SRWLOCK_INIT;
+    std::mutex lock;
     GpsdLink* devices[kMaxOpenDevices] = {};
 };
 DriverState driver;
@@ -25,11 +27,17 @@ bool ReadAddress(GpsdAddress& address)
 {
     wchar_t wide[kAddressCapacity];
     DWORD length = GetEnvironmentVariableW(kAddressVariable, wide, kAddressCapacity);
-    if (length == 0) return ParseGpsdAddress(kDefaultGpsdAddress, address);
-    if (length >= kAddressCapacity) return false;
+    if (length == 0) {
+        return ParseGpsdAddress(kDefaultGpsdAddress, address);
+    }
+    if (length >= kAddressCapacity) {
+        return false;
+    }
     char text[kAddressCapacity];
     for (DWORD i = 0; i < length; ++i) {
-        if (wide[i] == 0 || wide[i] > 127) return false;
+        if (wide[i] == 0 || wide[i] > 127) {
+            return false;
+        }
         text[i] = static_cast<char>(wide[i]);
     }
     return ParseGpsdAddress(std::string_view(text, length), address);
@@ -37,14 +45,47 @@ bool ReadAddress(GpsdAddress& address)
 
 // Index of the slot that holds device (null: of a free slot), or kMaxOpenDevices.
 // Called with the lock held.
-size_t FindSlot(const void* device)
+std::size_t FindSlot(const void* device)
 {
-    size_t i = 0;
-    while (i < kMaxOpenDevices && driver.devices[i] != device) ++i;
+    std::size_t i = 0;
+    while (i < kMaxOpenDevices && driver.devices[i] != device) {
+        ++i;
+    }
     return i;
 }
 
-size_t FindDevice(const void* device) { return device ? FindSlot(device) : kMaxOpenDevices; }
+std::size_t FindDevice(const void* device) { return device ? FindSlot(device) : kMaxOpenDevices; }
+
+bool HasFreeSlot()
+{
+    const std::lock_guard<std::mutex> hold(driver.lock);
+    return FindSlot(nullptr) < kMaxOpenDevices;
+}
+
+// False when every slot is taken.
+bool TakeFreeSlot(GpsdLink* link)
+{
+    const std::lock_guard<std::mutex> hold(driver.lock);
+    const std::size_t slot = FindSlot(nullptr);
+    if (slot == kMaxOpenDevices) {
+        return false;
+    }
+    driver.devices[slot] = link;
+    return true;
+}
+
+// The link of an open device, its slot freed; null when device is not one.
+GpsdLink* GiveSlotBack(const void* device)
+{
+    const std::lock_guard<std::mutex> hold(driver.lock);
+    const std::size_t i = FindDevice(device);
+    if (i == kMaxOpenDevices) {
+        return nullptr;
+    }
+    GpsdLink* link = driver.devices[i];
+    driver.devices[i] = nullptr;
+    return link;
+}
 
 }  // namespace
 
@@ -53,27 +94,22 @@ extern "C" {
 // The events are optional; the device name and the flags are not used: there is one
 // receiver, the one gpsd serves.
 void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange, const wchar_t*,
-                                uint32_t)
+                                std::uint32_t)
 {
     GpsdAddress address;
     if (!ReadAddress(address)) {
         SetLastError(ERROR_BAD_NETPATH);
         return nullptr;
     }
-    AcquireSRWLockShared(&driver.lock);
-    bool full = FindSlot(nullptr) == kMaxOpenDevices;
-    ReleaseSRWLockShared(&driver.lock);
-    if (full) {
+    if (!HasFreeSlot()) {
         SetLastError(ERROR_TOO_MANY_OPEN_FILES);
         return nullptr;
     }
     GpsdLink* link = OpenGpsdLink(address, newLocationReady, deviceStateChange);
-    if (!link) return nullptr;  // the reason is in the last error already
-    AcquireSRWLockExclusive(&driver.lock);
-    size_t slot = FindSlot(nullptr);
-    if (slot < kMaxOpenDevices) driver.devices[slot] = link;
-    ReleaseSRWLockExclusive(&driver.lock);
-    if (slot == kMaxOpenDevices) {  // another thread took the last slot meanwhile
+    if (!link) {
+        return nullptr;  // the reason is in the last error already
+    }
+    if (!TakeFreeSlot(link)) {  // another thread took the last slot meanwhile
         CloseGpsdLink(link);
         SetLastError(ERROR_TOO_MANY_OPEN_FILES);
         return nullptr;
@@ -81,26 +117,28 @@ void* GPSAPI_CALL GPSOpenDevice(void* newLocationReady, void* deviceStateChange,
     return link;
 }
 
-uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position,
-                                    uint32_t maximumAgeMilliseconds, uint32_t)
+std::uint32_t GPSAPI_CALL GPSGetPosition(void* device, GPS_POSITION* position,
+                                         std::uint32_t maximumAgeMilliseconds, std::uint32_t)
 {
-    if (!position || !IsUsableGpsPosition(*position)) return ERROR_INVALID_PARAMETER;
-    // The shared lock keeps GPSCloseDevice from freeing the link under our feet.
-    AcquireSRWLockShared(&driver.lock);
-    size_t i = FindDevice(device);
-    if (i < kMaxOpenDevices) ReadGpsdLink(*driver.devices[i], maximumAgeMilliseconds, *position);
-    ReleaseSRWLockShared(&driver.lock);
-    return i < kMaxOpenDevices ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (!position || !IsUsableGpsPosition(*position)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    // The lock keeps GPSCloseDevice from freeing the link under our feet.
+    const std::lock_guard<std::mutex> hold(driver.lock);
+    const std::size_t i = FindDevice(device);
+    if (i == kMaxOpenDevices) {
+        return ERROR_INVALID_HANDLE;
+    }
+    ReadGpsdLink(*driver.devices[i], maximumAgeMilliseconds, *position);
+    return ERROR_SUCCESS;
 }
 
-uint32_t GPSAPI_CALL GPSCloseDevice(void* device)
+std::uint32_t GPSAPI_CALL GPSCloseDevice(void* device)
 {
-    AcquireSRWLockExclusive(&driver.lock);
-    size_t i = FindDevice(device);
-    GpsdLink* link = i < kMaxOpenDevices ? driver.devices[i] : nullptr;
-    if (link) driver.devices[i] = nullptr;
-    ReleaseSRWLockExclusive(&driver.lock);
-    if (!link) return ERROR_INVALID_HANDLE;
+    GpsdLink* link = GiveSlotBack(device);
+    if (!link) {
+        return ERROR_INVALID_HANDLE;
+    }
     CloseGpsdLink(link);
     return ERROR_SUCCESS;
 }

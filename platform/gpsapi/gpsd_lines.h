@@ -7,11 +7,11 @@
 #include <string_view>
 
 // Longer than any report gpsd writes, SKY with a full sky included. A line's CR counts.
-inline constexpr size_t kGpsdLineCapacity = 16384;
+inline constexpr std::size_t kGpsdLineCapacity = 16384;
 
 struct GpsdLineBuffer {
     char bytes[kGpsdLineCapacity];
-    size_t length = 0;
+    std::size_t length = 0;
     bool dropping = false;  // inside an over-long line: skip to its end
 };
 
@@ -24,8 +24,12 @@ void FeedGpsdLines(GpsdLineBuffer& buffer, std::span<const char> received, OnLin
         if (c == '\n') {
             if (!buffer.dropping) {
                 std::string_view line(buffer.bytes, buffer.length);
-                while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                if (!line.empty()) onLine(line);
+                while (!line.empty() && line.back() == '\r') {
+                    line.remove_suffix(1);
+                }
+                if (!line.empty()) {
+                    onLine(line);
+                }
             }
             buffer.length = 0;
             buffer.dropping = false;

@@ -2,6 +2,7 @@
 
 #include <ws2tcpip.h>
 
+#include <mutex>
 #include <new>
 
 namespace {
@@ -11,7 +12,9 @@ constexpr DWORD kCloseWaitMs = 5000;
 
 void Signal(HANDLE event)
 {
-    if (event) SetEvent(event);
+    if (event) {
+        SetEvent(event);
+    }
 }
 
 bool StopRequested(GpsdLink& link, DWORD waitMs)
@@ -36,7 +39,9 @@ int Connect(GpsdLink& link, DWORD timeoutMs)
     hints.ai_protocol = IPPROTO_TCP;
     ADDRINFOA* found = nullptr;
     int error = getaddrinfo(link.address.host.c_str(), link.address.port.c_str(), &hints, &found);
-    if (error != 0) return error;
+    if (error != 0) {
+        return error;
+    }
     ULONGLONG deadline = GetTickCount64() + timeoutMs;
     error = WSAECONNREFUSED;
     for (ADDRINFOA* at = found; at && link.socket == INVALID_SOCKET; at = at->ai_next) {
@@ -81,21 +86,22 @@ void Disconnect(GpsdLink& link)
 {
     closesocket(link.socket);
     link.socket = INVALID_SOCKET;
-    AcquireSRWLockExclusive(&link.lock);
+    const std::lock_guard<std::mutex> hold(link.lock);
     link.latest = GpsdLatest{};  // nothing is valid while gpsd is away
-    ReleaseSRWLockExclusive(&link.lock);
 }
 
 // True when the line was a report (TPV or SKY), not a greeting or anything else.
 bool TakeLine(GpsdLink& link, std::string_view line)
 {
-    AcquireSRWLockExclusive(&link.lock);
-    GpsdReport report = ApplyGpsdReport(link.latest, line, GetTickCount64());
-    bool position = report == GpsdReport::Tpv &&
-                    (link.latest.fix.fields & (GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE)) ==
-                        (GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE);
-    ReleaseSRWLockExclusive(&link.lock);
-    if (position) Signal(link.newLocationReady);
+    std::unique_lock<std::mutex> hold(link.lock);
+    const GpsdReport report = ApplyGpsdReport(link.latest, line, GetTickCount64());
+    const bool position = report == GpsdReport::Tpv &&
+                          (link.latest.fix.fields & (GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE)) ==
+                              (GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE);
+    hold.unlock();  // the caller's event is set without holding up GPSGetPosition
+    if (position) {
+        Signal(link.newLocationReady);
+    }
     return report != GpsdReport::Ignored;
 }
 
@@ -106,28 +112,41 @@ bool TakeLine(GpsdLink& link, std::string_view line)
 bool Serve(GpsdLink& link)
 {
     ResetGpsdLines(link.lines);
-    if (send(link.socket, kWatchCommand, sizeof kWatchCommand - 1, 0) != sizeof kWatchCommand - 1)
+    if (send(link.socket, kWatchCommand, sizeof kWatchCommand - 1, 0) != sizeof kWatchCommand - 1) {
         return false;
+    }
     WSAEventSelect(link.socket, link.socketEvent, FD_READ | FD_CLOSE);
     bool reported = false;
     char chunk[4096];
     while (WaitForSocket(link, INFINITE)) {
         WSANETWORKEVENTS events{};
-        if (WSAEnumNetworkEvents(link.socket, link.socketEvent, &events) != 0) return reported;
+        if (WSAEnumNetworkEvents(link.socket, link.socketEvent, &events) != 0) {
+            return reported;
+        }
         for (;;) {
-            if (StopRequested(link, 0)) return reported;
+            if (StopRequested(link, 0)) {
+                return reported;
+            }
             int n = recv(link.socket, chunk, sizeof chunk, 0);
-            if (n == 0) return reported;
+            if (n == 0) {
+                return reported;
+            }
             if (n < 0) {
-                if (WSAGetLastError() != WSAEWOULDBLOCK) return reported;
+                if (WSAGetLastError() != WSAEWOULDBLOCK) {
+                    return reported;
+                }
                 break;
             }
-            FeedGpsdLines(link.lines, std::span<const char>(chunk, static_cast<size_t>(n)),
+            FeedGpsdLines(link.lines, std::span<const char>(chunk, static_cast<std::size_t>(n)),
                           [&](std::string_view line) {
-                              if (TakeLine(link, line)) reported = true;
+                              if (TakeLine(link, line)) {
+                                  reported = true;
+                              }
                           });
         }
-        if (events.lNetworkEvents & FD_CLOSE) return reported;
+        if (events.lNetworkEvents & FD_CLOSE) {
+            return reported;
+        }
     }
     return reported;
 }
@@ -146,18 +165,30 @@ DWORD WINAPI LinkThread(void* parameter)
         }
         // A connection that ended before any report counts like a failed connect.
         pauseMs = GpsdRetryPauseMs(pauseMs, reported);
-        if (StopRequested(link, pauseMs)) break;
+        if (StopRequested(link, pauseMs)) {
+            break;
+        }
     }
-    if (link.socket != INVALID_SOCKET) Disconnect(link);
+    if (link.socket != INVALID_SOCKET) {
+        Disconnect(link);
+    }
     return 0;
 }
 
 void FreeLink(GpsdLink* link)
 {
-    if (link->socket != INVALID_SOCKET) closesocket(link->socket);
-    if (link->socketEvent != WSA_INVALID_EVENT) WSACloseEvent(link->socketEvent);
-    if (link->stopEvent) CloseHandle(link->stopEvent);
-    if (link->thread) CloseHandle(link->thread);
+    if (link->socket != INVALID_SOCKET) {
+        closesocket(link->socket);
+    }
+    if (link->socketEvent != WSA_INVALID_EVENT) {
+        WSACloseEvent(link->socketEvent);
+    }
+    if (link->stopEvent) {
+        CloseHandle(link->stopEvent);
+    }
+    if (link->thread) {
+        CloseHandle(link->thread);
+    }
     delete link;
     WSACleanup();
 }
@@ -191,7 +222,9 @@ GpsdLink* OpenGpsdLink(const GpsdAddress& address, HANDLE newLocationReady,
     }
     if (error == 0) {
         link->thread = CreateThread(nullptr, 0, LinkThread, link, 0, nullptr);
-        if (!link->thread) error = static_cast<int>(GetLastError());
+        if (!link->thread) {
+            error = static_cast<int>(GetLastError());
+        }
     }
     if (error != 0) {
         FreeLink(link);
@@ -207,13 +240,14 @@ void CloseGpsdLink(GpsdLink* link)
     // The thread ends within one read of the request; the wait is a last resort for a thread
     // held up elsewhere (a name lookup), which may still touch the link: leave it to the
     // process then.
-    if (WaitForSingleObject(link->thread, kCloseWaitMs) != WAIT_OBJECT_0) return;
+    if (WaitForSingleObject(link->thread, kCloseWaitMs) != WAIT_OBJECT_0) {
+        return;
+    }
     FreeLink(link);
 }
 
-void ReadGpsdLink(GpsdLink& link, uint32_t maximumAgeMs, GPS_POSITION& position)
+void ReadGpsdLink(GpsdLink& link, std::uint32_t maximumAgeMs, GPS_POSITION& position)
 {
-    AcquireSRWLockShared(&link.lock);
+    const std::lock_guard<std::mutex> hold(link.lock);
     FillGpsPosition(link.latest, GetTickCount64(), maximumAgeMs, position);
-    ReleaseSRWLockShared(&link.lock);
 }

@@ -4,6 +4,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <mutex>
+
 #include "platform/gpsapi/gpsd_address.h"
 #include "platform/gpsapi/gpsd_lines.h"
 #include "platform/gpsapi/gpsd_report.h"
@@ -13,7 +15,7 @@ struct GpsdLink {
     GpsdAddress address;
     HANDLE newLocationReady = nullptr;   // the caller's events, set when a position comes
     HANDLE deviceStateChange = nullptr;  // in and when gpsd connects or goes away; may be null
-    SRWLOCK lock = SRWLOCK_INIT;         // guards latest
+    std::mutex lock;                     // guards latest
     GpsdLatest latest;
     HANDLE stopEvent = nullptr;
     HANDLE thread = nullptr;
@@ -36,4 +38,4 @@ GpsdLink* OpenGpsdLink(const GpsdAddress& address, HANDLE newLocationReady,
 void CloseGpsdLink(GpsdLink* link);
 
 // The fields fresh enough now, as GPSGetPosition hands them out.
-void ReadGpsdLink(GpsdLink& link, uint32_t maximumAgeMs, GPS_POSITION& position);
+void ReadGpsdLink(GpsdLink& link, std::uint32_t maximumAgeMs, GPS_POSITION& position);

@@ -15,49 +15,63 @@ using nlohmann::json;
 std::optional<double> FiniteNumber(const json& report, const char* key)
 {
     auto it = report.find(key);
-    if (it == report.end() || !it->is_number()) return std::nullopt;
+    if (it == report.end() || !it->is_number()) {
+        return std::nullopt;
+    }
     double value = it->get<double>();
-    if (!std::isfinite(value)) return std::nullopt;
+    if (!std::isfinite(value)) {
+        return std::nullopt;
+    }
     return value;
 }
 
-std::optional<int64_t> Integer(const json& report, const char* key)
+std::optional<std::int64_t> Integer(const json& report, const char* key)
 {
     auto it = report.find(key);
-    if (it == report.end()) return std::nullopt;
-    if (it->is_number_unsigned()) {
-        uint64_t value = it->get<uint64_t>();
-        if (value > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-        return static_cast<int64_t>(value);
+    if (it == report.end()) {
+        return std::nullopt;
     }
-    if (it->is_number_integer()) return it->get<int64_t>();
+    if (it->is_number_unsigned()) {
+        std::uint64_t value = it->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(INT64_MAX)) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(value);
+    }
+    if (it->is_number_integer()) {
+        return it->get<std::int64_t>();
+    }
     return std::nullopt;
 }
 
-bool Digits(std::string_view text, size_t at, size_t count, int& value)
+bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value)
 {
-    if (at + count > text.size()) return false;
+    if (at + count > text.size()) {
+        return false;
+    }
     value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
         value = value * 10 + (text[i] - '0');
     }
     return true;
 }
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int month, int day)
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day)
 {
     year -= month <= 2;
-    int64_t era = (year >= 0 ? year : year - 399) / 400;
-    int64_t yearOfEra = year - era * 400;
-    int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    std::int64_t yearOfEra = year - era * 400;
+    std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
 }
 
 // gpsd's "time": ISO 8601 UTC, "2024-05-01T12:34:56.789Z", the fraction optional.
-std::optional<int64_t> UtcMilliseconds(std::string_view text)
+std::optional<std::int64_t> UtcMilliseconds(std::string_view text)
 {
     int year, month, day, hour, minute, second;
     if (!Digits(text, 0, 4, year) || text.size() < 20 || text[4] != '-' ||
@@ -69,24 +83,28 @@ std::optional<int64_t> UtcMilliseconds(std::string_view text)
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
         return std::nullopt;
     }
-    size_t at = 19;
+    std::size_t at = 19;
     int milliseconds = 0;
     if (text[at] == '.') {
         int scale = 100;
         ++at;
-        size_t first = at;
+        std::size_t first = at;
         for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
             milliseconds += (text[at] - '0') * scale;
             scale /= 10;
         }
-        if (at == first) return std::nullopt;
+        if (at == first) {
+            return std::nullopt;
+        }
     }
-    if (at + 1 != text.size() || text[at] != 'Z') return std::nullopt;
-    int64_t days = DaysFromCivil(year, month, day);
-    return ((days * 24 + hour) * 60 + minute) * 60000 + int64_t{second} * 1000 + milliseconds;
+    if (at + 1 != text.size() || text[at] != 'Z') {
+        return std::nullopt;
+    }
+    std::int64_t days = DaysFromCivil(year, month, day);
+    return ((days * 24 + hour) * 60 + minute) * 60000 + std::int64_t{second} * 1000 + milliseconds;
 }
 
-void TakeTpv(GpsdFix& fix, const json& report, uint64_t nowMs)
+void TakeTpv(GpsdFix& fix, const json& report, std::uint64_t nowMs)
 {
     fix = GpsdFix{};
     fix.received = true;
@@ -102,10 +120,14 @@ void TakeTpv(GpsdFix& fix, const json& report, uint64_t nowMs)
 
     // mode: 0 unknown, 1 no fix, 2 two-dimensional, 3 three-dimensional.
     auto mode = Integer(report, "mode");
-    if (!mode || *mode < 1 || *mode > 3) return;
-    fix.fixMode = static_cast<uint32_t>(*mode);
+    if (!mode || *mode < 1 || *mode > 3) {
+        return;
+    }
+    fix.fixMode = static_cast<std::uint32_t>(*mode);
     fix.fields |= GPS_VALID_FIX_MODE;
-    if (*mode < 2) return;  // without a fix, gpsd's other numbers are leftovers
+    if (*mode < 2) {
+        return;  // without a fix, gpsd's other numbers are leftovers
+    }
 
     if (auto v = FiniteNumber(report, "lat"); v && std::fabs(*v) <= 90.0) {
         fix.latitude = *v;
@@ -128,17 +150,23 @@ void TakeTpv(GpsdFix& fix, const json& report, uint64_t nowMs)
     if (!eph) {
         auto epx = FiniteNumber(report, "epx");
         auto epy = FiniteNumber(report, "epy");
-        if (epx && epy) eph = std::hypot(*epx, *epy);
+        if (epx && epy) {
+            eph = std::hypot(*epx, *epy);
+        }
     }
     if (eph && *eph >= 0.0 && std::isfinite(*eph)) {
         fix.horizontalError = *eph;
         fix.fields |= GPS_VALID_HORIZONTAL_ERROR;
     }
-    if (*mode < 3) return;
+    if (*mode < 3) {
+        return;
+    }
 
     // Newer gpsd names the altitude above mean sea level altMSL; older only alt.
     auto altitude = FiniteNumber(report, "altMSL");
-    if (!altitude) altitude = FiniteNumber(report, "alt");
+    if (!altitude) {
+        altitude = FiniteNumber(report, "alt");
+    }
     if (altitude) {
         fix.altitude = *altitude;
         fix.fields |= GPS_VALID_ALTITUDE;
@@ -150,42 +178,54 @@ void TakeTpv(GpsdFix& fix, const json& report, uint64_t nowMs)
 }
 
 struct Satellite {
-    uint32_t prn;
-    uint32_t snr;
+    std::uint32_t prn;
+    std::uint32_t snr;
     bool used;
 };
 
 std::optional<Satellite> TakeSatellite(const json& entry)
 {
-    if (!entry.is_object()) return std::nullopt;
+    if (!entry.is_object()) {
+        return std::nullopt;
+    }
     auto prn = Integer(entry, "PRN");
-    if (!prn || *prn < 1 || *prn > UINT32_MAX) return std::nullopt;
-    Satellite satellite{static_cast<uint32_t>(*prn), 0, false};
+    if (!prn || *prn < 1 || *prn > UINT32_MAX) {
+        return std::nullopt;
+    }
+    Satellite satellite{static_cast<std::uint32_t>(*prn), 0, false};
     if (auto ss = FiniteNumber(entry, "ss"); ss && *ss > 0.0) {
-        satellite.snr = static_cast<uint32_t>(std::lround(std::fmin(*ss, 99.0)));
+        satellite.snr = static_cast<std::uint32_t>(std::lround(std::fmin(*ss, 99.0)));
     }
     auto used = entry.find("used");
     satellite.used = used != entry.end() && used->is_boolean() && used->get<bool>();
     return satellite;
 }
 
-bool TakeSky(GpsdSky& sky, const json& report, uint64_t nowMs)
+bool TakeSky(GpsdSky& sky, const json& report, std::uint64_t nowMs)
 {
     auto satellites = report.find("satellites");
     // gpsd also sends SKY with only dilutions of precision; they leave the sky as it was.
-    if (satellites == report.end() || !satellites->is_array()) return false;
+    if (satellites == report.end() || !satellites->is_array()) {
+        return false;
+    }
     sky = GpsdSky{};
     sky.received = true;
     sky.receivedAtMs = nowMs;
-    uint32_t listed = 0;
+    std::uint32_t listed = 0;
     // The satellites of the fix first, so that a crowded sky still lists every one of them.
     for (bool usedPass : {true, false}) {
         for (const json& entry : *satellites) {
             auto satellite = TakeSatellite(entry);
-            if (!satellite || satellite->used != usedPass) continue;
-            if (usedPass) ++sky.satellitesUsed;
+            if (!satellite || satellite->used != usedPass) {
+                continue;
+            }
+            if (usedPass) {
+                ++sky.satellitesUsed;
+            }
             ++sky.satellitesInView;
-            if (listed == GPS_MAX_SATELLITES) continue;
+            if (listed == GPS_MAX_SATELLITES) {
+                continue;
+            }
             sky.prn[listed] = satellite->prn;
             sky.snr[listed] = satellite->snr;
             sky.used[listed] = satellite->used ? 1 : 0;
@@ -195,25 +235,32 @@ bool TakeSky(GpsdSky& sky, const json& report, uint64_t nowMs)
     return true;
 }
 
-bool Fresh(bool received, uint64_t receivedAtMs, uint64_t nowMs, uint32_t maximumAgeMs)
+bool Fresh(bool received, std::uint64_t receivedAtMs, std::uint64_t nowMs,
+           std::uint32_t maximumAgeMs)
 {
     return received && (nowMs < receivedAtMs || nowMs - receivedAtMs <= maximumAgeMs);
 }
 
 }  // namespace
 
-GpsdReport ApplyGpsdReport(GpsdLatest& latest, std::string_view line, uint64_t nowMs)
+GpsdReport ApplyGpsdReport(GpsdLatest& latest, std::string_view line, std::uint64_t nowMs)
 {
     json report = json::parse(line, nullptr, false);
-    if (!report.is_object()) return GpsdReport::Ignored;  // also what a parse error gives
+    if (!report.is_object()) {
+        return GpsdReport::Ignored;  // also what a parse error gives
+    }
     auto kind = report.find("class");
-    if (kind == report.end() || !kind->is_string()) return GpsdReport::Ignored;
+    if (kind == report.end() || !kind->is_string()) {
+        return GpsdReport::Ignored;
+    }
     const std::string& name = kind->get_ref<const std::string&>();
     if (name == "TPV") {
         TakeTpv(latest.fix, report, nowMs);
         return GpsdReport::Tpv;
     }
-    if (name == "SKY" && TakeSky(latest.sky, report, nowMs)) return GpsdReport::Sky;
+    if (name == "SKY" && TakeSky(latest.sky, report, nowMs)) {
+        return GpsdReport::Sky;
+    }
     return GpsdReport::Ignored;
 }
 
@@ -222,22 +269,40 @@ bool IsUsableGpsPosition(const GPS_POSITION& position)
     return position.dwVersion >= GPS_VERSION_1 && position.dwSize >= sizeof(GPS_POSITION);
 }
 
-void FillGpsPosition(const GpsdLatest& latest, uint64_t nowMs, uint32_t maximumAgeMs,
+void FillGpsPosition(const GpsdLatest& latest, std::uint64_t nowMs, std::uint32_t maximumAgeMs,
                      GPS_POSITION& position)
 {
-    uint32_t valid = 0;
+    std::uint32_t valid = 0;
     const GpsdFix& fix = latest.fix;
     if (Fresh(fix.received, fix.receivedAtMs, nowMs, maximumAgeMs)) {
         valid = fix.fields;
-        if (valid & GPS_VALID_UTC_TIME) position.utcTimeMilliseconds = fix.utcTimeMilliseconds;
-        if (valid & GPS_VALID_FIX_MODE) position.dwFixMode = fix.fixMode;
-        if (valid & GPS_VALID_LATITUDE) position.dblLatitude = fix.latitude;
-        if (valid & GPS_VALID_LONGITUDE) position.dblLongitude = fix.longitude;
-        if (valid & GPS_VALID_ALTITUDE) position.dblAltitude = fix.altitude;
-        if (valid & GPS_VALID_SPEED) position.dblSpeed = fix.speed;
-        if (valid & GPS_VALID_HEADING) position.dblHeading = fix.heading;
-        if (valid & GPS_VALID_HORIZONTAL_ERROR) position.dblHorizontalError = fix.horizontalError;
-        if (valid & GPS_VALID_VERTICAL_ERROR) position.dblVerticalError = fix.verticalError;
+        if (valid & GPS_VALID_UTC_TIME) {
+            position.utcTimeMilliseconds = fix.utcTimeMilliseconds;
+        }
+        if (valid & GPS_VALID_FIX_MODE) {
+            position.dwFixMode = fix.fixMode;
+        }
+        if (valid & GPS_VALID_LATITUDE) {
+            position.dblLatitude = fix.latitude;
+        }
+        if (valid & GPS_VALID_LONGITUDE) {
+            position.dblLongitude = fix.longitude;
+        }
+        if (valid & GPS_VALID_ALTITUDE) {
+            position.dblAltitude = fix.altitude;
+        }
+        if (valid & GPS_VALID_SPEED) {
+            position.dblSpeed = fix.speed;
+        }
+        if (valid & GPS_VALID_HEADING) {
+            position.dblHeading = fix.heading;
+        }
+        if (valid & GPS_VALID_HORIZONTAL_ERROR) {
+            position.dblHorizontalError = fix.horizontalError;
+        }
+        if (valid & GPS_VALID_VERTICAL_ERROR) {
+            position.dblVerticalError = fix.verticalError;
+        }
     }
     const GpsdSky& sky = latest.sky;
     if (Fresh(sky.received, sky.receivedAtMs, nowMs, maximumAgeMs)) {

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 
-inline constexpr uint32_t kGpsdRetryFirstMs = 250;
-inline constexpr uint32_t kGpsdRetryMaxMs = 2000;
+inline constexpr std::uint32_t kGpsdRetryFirstMs = 250;
+inline constexpr std::uint32_t kGpsdRetryMaxMs = 2000;
 
 // The pause after a connection attempt, from the pause after the one before (0 when there
 // was none) and whether this attempt brought at least one report.
-constexpr uint32_t GpsdRetryPauseMs(uint32_t previousPauseMs, bool reportArrived)
+constexpr std::uint32_t GpsdRetryPauseMs(std::uint32_t previousPauseMs, bool reportArrived)
 {
     if (reportArrived || previousPauseMs == 0) {
         return kGpsdRetryFirstMs;

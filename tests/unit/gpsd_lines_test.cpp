@@ -9,10 +9,10 @@
 
 namespace {
 
-std::vector<std::string> Feed(GpsdLineBuffer& buffer, std::string_view bytes, size_t chunk)
+std::vector<std::string> Feed(GpsdLineBuffer& buffer, std::string_view bytes, std::size_t chunk)
 {
     std::vector<std::string> lines;
-    for (size_t at = 0; at < bytes.size(); at += chunk) {
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
         std::string_view piece = bytes.substr(at, chunk);
         FeedGpsdLines(buffer, std::span<const char>(piece.data(), piece.size()),
                       [&](std::string_view line) { lines.emplace_back(line); });
@@ -26,7 +26,7 @@ TEST(GpsdLines, SameLinesWhateverTheChunks)
         "{\"class\":\"VERSION\"}\r\n\r\n{\"class\":\"TPV\"}\r\n{\"class\":\"SKY\"}\n{\"part";
     const std::vector<std::string> expected = {R"({"class":"VERSION"})", R"({"class":"TPV"})",
                                                R"({"class":"SKY"})"};
-    for (size_t chunk : {size_t{1}, size_t{2}, size_t{7}, stream.size()}) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{7}, stream.size()}) {
         auto buffer = std::make_unique<GpsdLineBuffer>();
         EXPECT_EQ(Feed(*buffer, stream, chunk), expected) << "chunks of " << chunk;
         EXPECT_EQ(Feed(*buffer, "\"}\r\n", 4), std::vector<std::string>{R"({"part"})"})

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kPosition = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
+constexpr std::uint32_t kPosition = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
 
 // Lines as gpsd 3.22 sent them while replaying samples/nmea/bu353s4.log.
 constexpr char kTpv[] =
@@ -31,7 +31,7 @@ GPS_POSITION EmptyRecord()
 }
 
 // The valid bits of a poll right after the one line arrived.
-uint32_t BitsOf(std::string_view line)
+std::uint32_t BitsOf(std::string_view line)
 {
     GpsdLatest latest;
     ApplyGpsdReport(latest, line, 100);
@@ -65,7 +65,7 @@ TEST(GpsdReport, FieldsCountOnlyWhenTheReportCarriesThem)
     struct Case {
         const char* legend;
         const char* line;
-        uint32_t bits;
+        std::uint32_t bits;
     };
     const Case cases[] = {
         {"2D fix: no altitude or vertical error",
@@ -104,7 +104,9 @@ TEST(GpsdReport, FieldsCountOnlyWhenTheReportCarriesThem)
          R"({"class":"TPV","mode":1,"time":"2024-01-01T00:00:00Z"})",
          GPS_VALID_UTC_TIME | GPS_VALID_FIX_MODE},
     };
-    for (const Case& c : cases) EXPECT_EQ(BitsOf(c.line), c.bits) << c.legend;
+    for (const Case& c : cases) {
+        EXPECT_EQ(BitsOf(c.line), c.bits) << c.legend;
+    }
 }
 
 TEST(GpsdReport, ErrorRadiusFromAxisErrors)
@@ -122,7 +124,7 @@ TEST(GpsdReport, TimeOfTheReport)
         const char* legend;
         const char* time;
         bool valid;
-        int64_t milliseconds;
+        std::int64_t milliseconds;
     };
     const Case cases[] = {
         {"the epoch", "1970-01-01T00:00:00Z", true, 0},
@@ -224,9 +226,9 @@ TEST(GpsdReport, SatellitesOfTheFixComeFirst)
     EXPECT_EQ(position.dwValidFields, GPS_VALID_SATELLITES) << "a sky is no position";
     EXPECT_EQ(position.dwSatellitesUsed, 2u);
     EXPECT_EQ(position.dwSatellitesInView, 4u);
-    const uint32_t prn[] = {17, 28, 11, 8};
-    const uint32_t snr[] = {32, 31, 4, 0};  // rounded dB-Hz
-    const uint8_t used[] = {1, 1, 0, 0};
+    const std::uint32_t prn[] = {17, 28, 11, 8};
+    const std::uint32_t snr[] = {32, 31, 4, 0};  // rounded dB-Hz
+    const std::uint8_t used[] = {1, 1, 0, 0};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(position.rgdwSatellitePrn[i], prn[i]) << i;
         EXPECT_EQ(position.rgdwSatelliteSnr[i], snr[i]) << i;
@@ -272,8 +274,8 @@ TEST(GpsdReport, RecordMustBeVersionOneSized)
 {
     struct Case {
         const char* legend;
-        uint32_t version;
-        uint32_t size;
+        std::uint32_t version;
+        std::uint32_t size;
         bool usable;
     };
     const Case cases[] = {

@@ -8,10 +8,10 @@
 namespace {
 
 // The pauses after a run of connection attempts, each with or without a report.
-std::vector<uint32_t> Pauses(const std::vector<bool>& reports)
+std::vector<std::uint32_t> Pauses(const std::vector<bool>& reports)
 {
-    std::vector<uint32_t> pauses;
-    uint32_t pause = 0;
+    std::vector<std::uint32_t> pauses;
+    std::uint32_t pause = 0;
     for (bool reported : reports) {
         pause = GpsdRetryPauseMs(pause, reported);
         pauses.push_back(pause);
@@ -24,7 +24,7 @@ TEST(GpsdRetry, DoublesUntilAReportArrives)
     const struct {
         const char* legend;
         std::vector<bool> reports;
-        std::vector<uint32_t> pauses;
+        std::vector<std::uint32_t> pauses;
     } cases[] = {
         {"no report ever: doubling up to the cap",
          {false, false, false, false, false, false},

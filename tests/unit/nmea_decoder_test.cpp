@@ -28,10 +28,13 @@ std::string Touched()
     const char* names[] = {"gga", "gll", "gsa", "gsv", "rmc", "vtg", "zda"};
     std::string touched;
     for (std::size_t i = 0; i < 7; ++i) {
-        if ((*identifiers[i])[0] != '\0') touched += std::string(names[i]) + " ";
+        if ((*identifiers[i])[0] != '\0') {
+            touched += std::string(names[i]) + " ";
+        }
     }
-    if (nmeaRecord.otherSentence[0] != '\0')
+    if (nmeaRecord.otherSentence[0] != '\0') {
         touched += std::string("other:") + nmeaRecord.otherSentence;
+    }
     return touched;
 }
 
@@ -165,7 +168,9 @@ TEST_F(NmeaDecoder, SnapshotsNeverMixTwoSentences)
 
     std::atomic<bool> writing{true};
     std::thread writer([&] {
-        for (int i = 0; i < 20000; ++i) DecodeNmeaSentence(i % 2 == 0 ? north : south);
+        for (int i = 0; i < 20000; ++i) {
+            DecodeNmeaSentence(i % 2 == 0 ? north : south);
+        }
         writing = false;
     });
     int mixed = 0;
@@ -176,7 +181,9 @@ TEST_F(NmeaDecoder, SnapshotsNeverMixTwoSentences)
             p.latitude == northPosition.latitude && p.longitude == northPosition.longitude;
         const bool isSouth =
             p.latitude == southPosition.latitude && p.longitude == southPosition.longitude;
-        if (!isNorth && !isSouth) ++mixed;
+        if (!isNorth && !isSouth) {
+            ++mixed;
+        }
         ++snapshots;
     }
     writer.join();

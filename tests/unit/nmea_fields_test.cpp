@@ -27,7 +27,9 @@ struct ConversionCase {
 template <typename Value, std::size_t count, typename Conversion>
 void ExpectEach(const ConversionCase<Value> (&cases)[count], Conversion convert)
 {
-    for (const ConversionCase<Value>& c : cases) EXPECT_EQ(convert(c.text), c.value) << c.legend;
+    for (const ConversionCase<Value>& c : cases) {
+        EXPECT_EQ(convert(c.text), c.value) << c.legend;
+    }
 }
 
 TEST(NmeaFieldLength, CountsToTheFirstSeparatorAtMostTwenty)
@@ -144,7 +146,9 @@ TEST(NmeaNumber, AgreesWithStrtodOnGeneratedNumbers)
             text += '.';
             text += std::to_string(next()).substr(0, 1 + next() % 9);
         }
-        if (next() % 3 == 0) text += std::to_string(next());  // past 15 digits now and then
+        if (next() % 3 == 0) {
+            text += std::to_string(next());  // past 15 digits now and then
+        }
         if (next() % 8 == 0) {
             const int range = next() % 4 == 0 ? 800 : 80;  // 10^-400 to 10^400 or 10^-40 to 10^40
             text += next() % 2 == 0 ? 'e' : 'E';
@@ -266,7 +270,9 @@ TEST(NmeaDegrees, ConvertsDegreesAndMinutes)
         {"one digit", "6", 0.1},
         {"empty", "", 0.0},
     };
-    for (const auto& c : cases) EXPECT_NEAR(NmeaDegrees(c.text), c.degrees, 1e-12) << c.legend;
+    for (const auto& c : cases) {
+        EXPECT_NEAR(NmeaDegrees(c.text), c.degrees, 1e-12) << c.legend;
+    }
 }
 
 TEST(NmeaDegrees, MultipliesTheMinutesByTheNearestSixtieth)
@@ -300,7 +306,9 @@ TEST(NmeaDegrees, DegreesBeyondTheIntegerRangeStayImpossible)
         {"fifteen nines and minutes", "99999999999999999.9", 2147483647.0 + 99.9 * kOneSixtieth},
         {"largest int32 degrees", "214748364700", 2147483647.0},
     };
-    for (const auto& c : cases) EXPECT_EQ(NmeaDegrees(c.text), c.degrees) << c.legend;
+    for (const auto& c : cases) {
+        EXPECT_EQ(NmeaDegrees(c.text), c.degrees) << c.legend;
+    }
 }
 
 }  // namespace

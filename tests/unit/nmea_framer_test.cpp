@@ -11,15 +11,12 @@ using namespace std::string_literals;
 
 using Sentences = std::vector<std::string>;
 
-void Collect(void* context, const char* sentence)
-{
-    static_cast<Sentences*>(context)->push_back(sentence);
-}
-
 Sentences Frame(NmeaFramer& framer, const std::vector<std::string>& blocks)
 {
     Sentences sentences;
-    for (const std::string& block : blocks) ScanNmeaBlock(framer, block, Collect, &sentences);
+    for (const std::string& block : blocks) {
+        ScanNmeaBlock(framer, block, [&](const char* sentence) { sentences.push_back(sentence); });
+    }
     return sentences;
 }
 

@@ -52,7 +52,9 @@ std::string ReadFile(const std::string& path)
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
     std::FILE* file = std::fopen(HostPath(path).c_str(), "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr) {
+        return false;
+    }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
@@ -170,7 +172,9 @@ std::string Describe(const NmeaGsaGroup& g)
     fields("identifier", g.identifier)("selectionMode", g.selectionMode)("fixMode", g.fixMode);
     std::string used;
     for (const std::uint8_t satellite : g.satellitesUsed) {
-        if (!used.empty()) used += ',';
+        if (!used.empty()) {
+            used += ',';
+        }
         used += std::to_string(satellite);
     }
     fields.text += " satellitesUsed=" + used;
@@ -223,23 +227,38 @@ std::string Stored(const char* sentence)
         return start == std::string_view(identifier, kNmeaIdentifierLength);
     };
     const NmeaRecord& r = nmeaRecord;
-    if (is(r.gga.identifier)) return Describe(r.gga);
-    if (is(r.rmc.identifier)) return Describe(r.rmc);
-    if (is(r.gll.identifier)) return Describe(r.gll);
-    if (is(r.gsa.identifier)) return Describe(r.gsa);
-    if (is(r.gsv.identifier)) return Describe(r.gsv);
-    if (is(r.vtg.identifier)) return Describe(r.vtg);
-    if (is(r.zda.identifier)) return Describe(r.zda);
-    if (std::strcmp(r.otherSentence, sentence) == 0) return "other kept";
+    if (is(r.gga.identifier)) {
+        return Describe(r.gga);
+    }
+    if (is(r.rmc.identifier)) {
+        return Describe(r.rmc);
+    }
+    if (is(r.gll.identifier)) {
+        return Describe(r.gll);
+    }
+    if (is(r.gsa.identifier)) {
+        return Describe(r.gsa);
+    }
+    if (is(r.gsv.identifier)) {
+        return Describe(r.gsv);
+    }
+    if (is(r.vtg.identifier)) {
+        return Describe(r.vtg);
+    }
+    if (is(r.zda.identifier)) {
+        return Describe(r.zda);
+    }
+    if (std::strcmp(r.otherSentence, sentence) == 0) {
+        return "other kept";
+    }
     return std::string("other ") + Escaped(r.otherSentence);
 }
 
 // ---- the trace of one run ----
 
-void TraceSentence(void* context, const char* sentence)
+void TraceSentence(std::string& trace, const char* sentence)
 {
     DecodeNmeaSentence(sentence);
-    std::string& trace = *static_cast<std::string*>(context);
     trace += Escaped(sentence) + " -> " + Stored(sentence) + "\n";
 }
 
@@ -252,7 +271,8 @@ std::string Trace(const std::string& log, const std::vector<std::size_t>& readSi
     std::size_t next = 0;
     for (std::size_t at = 0; at < log.size();) {
         const std::size_t size = std::min(readSizes[next++ % readSizes.size()], log.size() - at);
-        ScanNmeaBlock(framer, std::span<const char>(log.data() + at, size), TraceSentence, &trace);
+        ScanNmeaBlock(framer, std::span<const char>(log.data() + at, size),
+                      [&](const char* sentence) { TraceSentence(trace, sentence); });
         at += size;
     }
     double latitude, longitude;
@@ -278,7 +298,9 @@ std::string FirstWordApart(std::string_view a, std::string_view b)
 {
     std::size_t start = 0;
     for (std::size_t i = 0; i < std::min(a.size(), b.size()) && a[i] == b[i]; ++i) {
-        if (a[i] == ' ') start = i + 1;
+        if (a[i] == ' ') {
+            start = i + 1;
+        }
     }
     const auto word = [start](std::string_view line) {
         const std::string_view rest = line.substr(std::min(start, line.size()));
@@ -319,7 +341,9 @@ std::vector<std::string> RecordingNames()
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(HostPath(GONDREL_SAMPLES_DIR))) {
-        if (entry.path().extension() == ".log") names.push_back(entry.path().filename().string());
+        if (entry.path().extension() == ".log") {
+            names.push_back(entry.path().filename().string());
+        }
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -47,9 +47,12 @@ struct SeenLine {
     std::wstring text;
 };
 
-void Collect(void* context, int number, wchar_t* line)
+// Every setting line ReadSettingLines hands on, in order.
+std::vector<SeenLine> ReadAll(std::FILE* file)
 {
-    static_cast<std::vector<SeenLine>*>(context)->push_back({number, line});
+    std::vector<SeenLine> seen;
+    ReadSettingLines(file, [&](int number, wchar_t* line) { seen.push_back({number, line}); });
+    return seen;
 }
 
 TEST(SettingLines, ReadsAtMost71CharactersAtATime)
@@ -58,8 +61,7 @@ TEST(SettingLines, ReadsAtMost71CharactersAtATime)
     TempTextFile temp;
     const std::string line(200, 'a');
     ASSERT_NO_FATAL_FAILURE(OpenForReading(temp, "#c\n" + line + "\nb\n", "w"));
-    std::vector<SeenLine> seen;
-    ReadSettingLines(temp.file, Collect, &seen);
+    const std::vector<SeenLine> seen = ReadAll(temp.file);
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].text, std::wstring(71, L'a'));
     EXPECT_EQ(seen[1].text, std::wstring(71, L'a'));
@@ -122,8 +124,7 @@ TEST(SettingLines, ByteOrderMarkAtTheStartIsSkipped)
         for (const auto& c : cases) {
             TempTextFile temp;
             ASSERT_NO_FATAL_FAILURE(OpenForReading(temp, c.bytes));
-            std::vector<SeenLine> seen;
-            ReadSettingLines(temp.file, Collect, &seen);
+            const std::vector<SeenLine> seen = ReadAll(temp.file);
             std::vector<std::wstring> texts;
             for (std::size_t i = 0; i < seen.size(); ++i) {
                 EXPECT_EQ(seen[i].number, static_cast<int>(i) + 1) << c.legend;
@@ -140,8 +141,7 @@ TEST(SettingLines, ByteOrderMarkLaterOnStaysPartOfItsLine)
         ScopedLocale scoped(locale);
         TempTextFile temp;
         ASSERT_NO_FATAL_FAILURE(OpenForReading(temp, "#\n\xEF\xBB\xBFx\n"));
-        std::vector<SeenLine> seen;
-        ReadSettingLines(temp.file, Collect, &seen);
+        const std::vector<SeenLine> seen = ReadAll(temp.file);
         ASSERT_EQ(seen.size(), 1u) << locale;
         EXPECT_NE(seen[0].text, L"x\n") << locale;
         EXPECT_EQ(seen[0].text.back(), L'\n') << locale;
@@ -158,8 +158,7 @@ TEST(SettingLines, UndecodableBytesInTheFirstLineEndTheReading)
         ScopedLocale locale("C.UTF-8");
         TempTextFile temp;
         ASSERT_NO_FATAL_FAILURE(OpenForReading(temp, text));
-        std::vector<SeenLine> seen;
-        ReadSettingLines(temp.file, Collect, &seen);
+        const std::vector<SeenLine> seen = ReadAll(temp.file);
         for (const SeenLine& line : seen) {
             EXPECT_EQ(line.text.find(L'P'), std::wstring::npos) << "a line of the broken read";
         }

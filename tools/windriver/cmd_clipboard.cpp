@@ -15,7 +15,9 @@ bool OpenClipboardPatiently(HWND owner)
 {
     const ULONGLONG deadline = GetTickCount64() + 2000;
     while (!OpenClipboard(owner)) {
-        if (GetTickCount64() >= deadline) return false;
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
         Sleep(1);
     }
     return true;
@@ -25,16 +27,22 @@ bool OpenClipboardPatiently(HWND owner)
 // the clipboard is open, so that owner and text belong together.
 bool ReadClipboardText(std::wstring* text, HWND* owner = nullptr)
 {
-    if (!OpenClipboardPatiently(nullptr)) return false;
-    if (owner != nullptr) *owner = GetClipboardOwner();
+    if (!OpenClipboardPatiently(nullptr)) {
+        return false;
+    }
+    if (owner != nullptr) {
+        *owner = GetClipboardOwner();
+    }
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     const wchar_t* locked =
         data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
     if (locked != nullptr) {
         // The block may be larger than the text; the text ends at its terminator.
-        size_t room = GlobalSize(data) / sizeof(wchar_t);
-        size_t length = 0;
-        while (length < room && locked[length] != L'\0') ++length;
+        std::size_t room = GlobalSize(data) / sizeof(wchar_t);
+        std::size_t length = 0;
+        while (length < room && locked[length] != L'\0') {
+            ++length;
+        }
         text->assign(locked, length);
         GlobalUnlock(data);
     }
@@ -47,12 +55,16 @@ std::wstring ProgramName(DWORD pid)
 {
     HANDLE process =
         pid != 0 ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr;
-    if (process == nullptr) return L"";
+    if (process == nullptr) {
+        return L"";
+    }
     wchar_t path[MAX_PATH] = {};
     DWORD length = MAX_PATH;
     bool named = QueryFullProcessImageNameW(process, 0, path, &length) != FALSE;
     CloseHandle(process);
-    if (!named) return L"";
+    if (!named) {
+        return L"";
+    }
     const wchar_t* slash = wcsrchr(path, L'\\');
     return slash != nullptr ? slash + 1 : path;
 }
@@ -64,8 +76,12 @@ bool ReadFreshText(std::wstring* text, HWND* owner)
 {
     const DWORD change = GetClipboardSequenceNumber();
     for (int attempt = 0; attempt < kFreshReadTries; ++attempt) {
-        if (ReadClipboardText(text, owner)) return true;
-        if (GetClipboardSequenceNumber() != change) return false;
+        if (ReadClipboardText(text, owner)) {
+            return true;
+        }
+        if (GetClipboardSequenceNumber() != change) {
+            return false;
+        }
         Sleep(kPollMs);
     }
     return false;
@@ -79,18 +95,24 @@ int ListenToClipboard(unsigned long long timeout, bool follow)
 {
     HWND listener = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
-    if (listener == nullptr || !AddClipboardFormatListener(listener)) return kFailed;
+    if (listener == nullptr || !AddClipboardFormatListener(listener)) {
+        return kFailed;
+    }
     WriteLine(L"ready");
     ULONGLONG deadline = GetTickCount64() + timeout;
     for (;;) {
         DWORD wait = INFINITE;
         if (timeout != 0) {
             ULONGLONG now = GetTickCount64();
-            if (now >= deadline) return kNotFound;
+            if (now >= deadline) {
+                return kNotFound;
+            }
             wait = static_cast<DWORD>(deadline - now);
         }
         DWORD waited = MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
-        if (waited == WAIT_TIMEOUT) return kNotFound;
+        if (waited == WAIT_TIMEOUT) {
+            return kNotFound;
+        }
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_CLIPBOARDUPDATE) {
@@ -102,11 +124,15 @@ int ListenToClipboard(unsigned long long timeout, bool follow)
                     return kOk;
                 }
                 // Emptied, or already replaced (whose own update follows): nothing to record.
-                if (!ReadFreshText(&text, &owner)) continue;
+                if (!ReadFreshText(&text, &owner)) {
+                    continue;
+                }
                 // The owner says who copied: the desktop's own clipboard manager copies too,
                 // when it takes over what another X program holds.
                 DWORD pid = 0;
-                if (owner != nullptr) GetWindowThreadProcessId(owner, &pid);
+                if (owner != nullptr) {
+                    GetWindowThreadProcessId(owner, &pid);
+                }
                 WriteLine(std::to_wstring(pid) + L"\t" + EscapeField(ProgramName(pid)) + L"\t" +
                           EscapeField(text));
                 continue;
@@ -121,7 +147,9 @@ int ListenToClipboard(unsigned long long timeout, bool follow)
 int CmdClipGet(const CommandArgs&)
 {
     std::wstring text;
-    if (!ReadClipboardText(&text)) return kNotFound;
+    if (!ReadClipboardText(&text)) {
+        return kNotFound;
+    }
     WriteOut(text);
     return kOk;
 }
@@ -131,7 +159,9 @@ int CmdClipWait(const CommandArgs& args)
     // Event-driven, so that the moment of a copy can be timed: "ready" once listening, then
     // the new text as soon as some program has changed the clipboard.
     unsigned long long timeout = 0;
-    if (!OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout)) return kUsage;
+    if (!OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout)) {
+        return kUsage;
+    }
     return ListenToClipboard(timeout == 0 ? 1 : timeout, false);
 }
 
@@ -140,25 +170,37 @@ int CmdClipWatch(const CommandArgs& args)
     // Every change, as it happens: a text copied by a program that ends at once is read while
     // it is still there, and this process keeps the prefix's clipboard alive meanwhile.
     unsigned long long timeout = 0;
-    if (!OptionNumber(args, L"timeout", 0, &timeout)) return kUsage;
+    if (!OptionNumber(args, L"timeout", 0, &timeout)) {
+        return kUsage;
+    }
     return ListenToClipboard(timeout, true);
 }
 
 int CmdClipSet(const CommandArgs& args)
 {
-    if (args.positional.size() != 1) return kUsage;
+    if (args.positional.size() != 1) {
+        return kUsage;
+    }
     std::wstring text = DecodeArgument(args.positional[0].c_str());
     // An owner window: SetClipboardData after EmptyClipboard with no owner may fail on Windows.
     HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
-    if (owner == nullptr) return kFailed;
+    if (owner == nullptr) {
+        return kFailed;
+    }
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    if (block == nullptr) return kFailed;
+    if (block == nullptr) {
+        return kFailed;
+    }
     wchar_t* locked = static_cast<wchar_t*>(GlobalLock(block));
-    if (locked == nullptr) return kFailed;
+    if (locked == nullptr) {
+        return kFailed;
+    }
     CopyMemory(locked, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
     GlobalUnlock(block);
-    if (!OpenClipboardPatiently(owner)) return kFailed;
+    if (!OpenClipboardPatiently(owner)) {
+        return kFailed;
+    }
     EmptyClipboard();
     bool set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
     CloseClipboard();
@@ -168,7 +210,9 @@ int CmdClipSet(const CommandArgs& args)
 
 int CmdClipClear(const CommandArgs&)
 {
-    if (!OpenClipboardPatiently(nullptr)) return kFailed;
+    if (!OpenClipboardPatiently(nullptr)) {
+        return kFailed;
+    }
     EmptyClipboard();
     CloseClipboard();
     return kOk;

@@ -11,9 +11,13 @@ namespace {
 
 int Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool send)
 {
-    if (!send) return PostMessageW(window, message, wParam, lParam) ? kOk : kFailed;
+    if (!send) {
+        return PostMessageW(window, message, wParam, lParam) ? kOk : kFailed;
+    }
     LRESULT result = 0;
-    if (!SendWithTimeout(window, message, wParam, lParam, &result)) return kFailed;
+    if (!SendWithTimeout(window, message, wParam, lParam, &result)) {
+        return kFailed;
+    }
     WriteLine(std::to_wstring(static_cast<long long>(result)));
     return kOk;
 }
@@ -38,7 +42,9 @@ bool ParseKey(const std::wstring& text, UINT* key)
         }
     }
     unsigned long long value = 0;
-    if (!ParseNumber(text.c_str(), &value) || value > 0xFF) return false;
+    if (!ParseNumber(text.c_str(), &value) || value > 0xFF) {
+        return false;
+    }
     *key = static_cast<UINT>(value);
     return true;
 }
@@ -51,8 +57,9 @@ HWND KeyTarget(HWND window)
     info.cbSize = sizeof info;
     DWORD thread = GetWindowThreadProcessId(window, nullptr);
     if (GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr &&
-        (info.hwndFocus == window || IsChild(window, info.hwndFocus)))
+        (info.hwndFocus == window || IsChild(window, info.hwndFocus))) {
         return info.hwndFocus;
+    }
     return window;
 }
 
@@ -63,7 +70,9 @@ bool ParseMessage(const std::wstring& text, UINT* message)
         return *message != 0;
     }
     unsigned long long value = 0;
-    if (!ParseNumber(text.c_str(), &value) || value > 0xFFFFFFFFull) return false;
+    if (!ParseNumber(text.c_str(), &value) || value > 0xFFFFFFFFull) {
+        return false;
+    }
     *message = static_cast<UINT>(value);
     return true;
 }
@@ -74,7 +83,9 @@ int CmdClick(const CommandArgs& args)
 {
     HWND button = nullptr;
     int status = TargetFromArgs(args.positional, true, &button);
-    if (status != kOk) return status;
+    if (status != kOk) {
+        return status;
+    }
     return Deliver(button, BM_CLICK, 0, 0, HasOption(args, L"send"));
 }
 
@@ -84,9 +95,13 @@ int CmdCommand(const CommandArgs& args)
     int id = 0;
     unsigned long long code = 0;
     if (args.positional.size() != 2 || !ParseWindow(args.positional[0].c_str(), &window) ||
-        !ParseControlId(args.positional[1].c_str(), &id) || !OptionNumber(args, L"code", 0, &code))
+        !ParseControlId(args.positional[1].c_str(), &id) ||
+        !OptionNumber(args, L"code", 0, &code)) {
         return kUsage;
-    if (!IsWindow(window)) return kNotFound;
+    }
+    if (!IsWindow(window)) {
+        return kNotFound;
+    }
     // A control's notification carries its handle; a menu command carries none.
     HWND control = HasOption(args, L"menu") ? nullptr : ResolveControl(window, id);
     return Deliver(window, WM_COMMAND, MAKEWPARAM(id, static_cast<WORD>(code)),
@@ -98,18 +113,24 @@ int CmdAnswer(const CommandArgs& args)
     HWND box = nullptr;
     int id = 0;
     if (args.positional.size() != 2 || !ParseWindow(args.positional[0].c_str(), &box) ||
-        !ParseControlId(args.positional[1].c_str(), &id))
+        !ParseControlId(args.positional[1].c_str(), &id)) {
         return kUsage;
-    if (!IsWindow(box)) return kNotFound;
+    }
+    if (!IsWindow(box)) {
+        return kNotFound;
+    }
     return PressButton(box, id);
 }
 
 int CmdClose(const CommandArgs& args)
 {
     HWND window = nullptr;
-    if (args.positional.size() != 1 || !ParseWindow(args.positional[0].c_str(), &window))
+    if (args.positional.size() != 1 || !ParseWindow(args.positional[0].c_str(), &window)) {
         return kUsage;
-    if (!IsWindow(window)) return kNotFound;
+    }
+    if (!IsWindow(window)) {
+        return kNotFound;
+    }
     return Deliver(window, WM_CLOSE, 0, 0, HasOption(args, L"send"));
 }
 
@@ -118,9 +139,12 @@ int CmdKey(const CommandArgs& args)
     HWND window = nullptr;
     UINT key = 0;
     if (args.positional.size() != 2 || !ParseWindow(args.positional[0].c_str(), &window) ||
-        !ParseKey(args.positional[1], &key))
+        !ParseKey(args.positional[1], &key)) {
         return kUsage;
-    if (!IsWindow(window)) return kNotFound;
+    }
+    if (!IsWindow(window)) {
+        return kNotFound;
+    }
     // Posted, as the keyboard would, so that a dialog's message loop sees it. The focused
     // control can go away between asking for it and posting (a window that is still being
     // set up replaces its children), so the target is asked for again a few times.
@@ -130,8 +154,12 @@ int CmdKey(const CommandArgs& args)
     LPARAM up = down | (1LL << 30) | (1LL << 31);
     bool posted = false;
     for (int attempt = 0; attempt < 5 && !posted; ++attempt) {
-        if (attempt > 0) Sleep(100);
-        if (!IsWindow(window)) return kNotFound;
+        if (attempt > 0) {
+            Sleep(100);
+        }
+        if (!IsWindow(window)) {
+            return kNotFound;
+        }
         target = KeyTarget(window);
         posted = PostMessageW(target, WM_KEYDOWN, key, down) != FALSE;
     }
@@ -142,8 +170,12 @@ int CmdKey(const CommandArgs& args)
     }
     if (HasOption(args, L"char")) {
         UINT character = MapVirtualKeyW(key, MAPVK_VK_TO_CHAR);
-        if (key == VK_ESCAPE) character = 0x1B;
-        if (character != 0) PostMessageW(target, WM_CHAR, character, down);
+        if (key == VK_ESCAPE) {
+            character = 0x1B;
+        }
+        if (character != 0) {
+            PostMessageW(target, WM_CHAR, character, down);
+        }
     }
     return PostMessageW(target, WM_KEYUP, key, up) ? kOk : kFailed;
 }
@@ -151,13 +183,18 @@ int CmdKey(const CommandArgs& args)
 int CmdSetText(const CommandArgs& args)
 {
     HWND target = nullptr;
-    if (args.positional.size() != 3) return kUsage;
+    if (args.positional.size() != 3) {
+        return kUsage;
+    }
     int status = TargetFromArgs(args.positional, true, &target);
-    if (status != kOk) return status;
+    if (status != kOk) {
+        return status;
+    }
     std::wstring text = DecodeArgument(args.positional[2].c_str());
     LRESULT result = 0;
-    if (!SendWithTimeout(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), &result))
+    if (!SendWithTimeout(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), &result)) {
         return kFailed;
+    }
     return result ? kOk : kFailed;
 }
 
@@ -165,16 +202,20 @@ int CmdSelect(const CommandArgs& args)
 {
     HWND target = nullptr;
     unsigned long long index = 0;
-    if (args.positional.size() != 3 || !ParseNumber(args.positional[2].c_str(), &index))
+    if (args.positional.size() != 3 || !ParseNumber(args.positional[2].c_str(), &index)) {
         return kUsage;
+    }
     int status = TargetFromArgs(args.positional, true, &target);
-    if (status != kOk) return status;
+    if (status != kOk) {
+        return status;
+    }
     bool combo = _wcsicmp(ClassOf(target).c_str(), L"ComboBox") == 0;
     LRESULT result = 0;
     if (!SendWithTimeout(target, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0,
                          &result) ||
-        result == (combo ? CB_ERR : LB_ERR))
+        result == (combo ? CB_ERR : LB_ERR)) {
         return kFailed;
+    }
     // A program only hears of a selection made by the user: tell the owner as the control would.
     WORD id = static_cast<WORD>(GetDlgCtrlID(target));
     WORD code = combo ? CBN_SELCHANGE : LBN_SELCHANGE;
@@ -191,9 +232,12 @@ int CmdMessage(const CommandArgs& args)
     if (args.positional.size() != 4 || !ParseWindow(args.positional[0].c_str(), &window) ||
         !ParseMessage(args.positional[1], &message) ||
         !ParseNumber(args.positional[2].c_str(), &wParam) ||
-        !ParseNumber(args.positional[3].c_str(), &lParam))
+        !ParseNumber(args.positional[3].c_str(), &lParam)) {
         return kUsage;
-    if (!IsWindow(window)) return kNotFound;
+    }
+    if (!IsWindow(window)) {
+        return kNotFound;
+    }
     return Deliver(window, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam),
                    !HasOption(args, L"post"));
 }

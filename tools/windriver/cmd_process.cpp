@@ -27,10 +27,11 @@ LRESULT CALLBACK KeeperProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // space, a tab or a quote (or is empty), backslashes doubled only before a quote.
 std::wstring QuotedArgument(const std::wstring& argument)
 {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
         return argument;
+    }
     std::wstring quoted = L"\"";
-    size_t backslashes = 0;
+    std::size_t backslashes = 0;
     for (wchar_t c : argument) {
         if (c == L'\\') {
             ++backslashes;
@@ -50,16 +51,21 @@ int CmdWaitExit(const CommandArgs& args)
 {
     unsigned long long pid = 0, timeout = 0;
     if (args.positional.size() != 1 || !ParseNumber(args.positional[0].c_str(), &pid) ||
-        !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
+        !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout)) {
         return kUsage;
+    }
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                                  static_cast<DWORD>(pid));
-    if (process == nullptr) return kNotFound;
+    if (process == nullptr) {
+        return kNotFound;
+    }
     DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(timeout));
     DWORD code = 0;
     bool ended = waited == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
     CloseHandle(process);
-    if (!ended) return kNotFound;
+    if (!ended) {
+        return kNotFound;
+    }
     WriteLine(std::to_wstring(code));
     return kOk;
 }
@@ -76,39 +82,52 @@ int CmdKeeper(const CommandArgs& args)
         const DWORD share = HasOption(args, L"shared") ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
         held = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (held == INVALID_HANDLE_VALUE) return kFailed;
+        if (held == INVALID_HANDLE_VALUE) {
+            return kFailed;
+        }
     }
     WNDCLASSW wc;
     ZeroMemory(&wc, sizeof wc);
     wc.lpfnWndProc = KeeperProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = kKeeperClass;
-    if (!RegisterClassW(&wc)) return kFailed;
+    if (!RegisterClassW(&wc)) {
+        return kFailed;
+    }
     std::wstring title = OptionText(args, L"title", L"windriver keeper");
     HWND window = CreateWindowExW(0, kKeeperClass, title.c_str(), WS_OVERLAPPED, 0, 0, 10, 10,
                                   nullptr, nullptr, wc.hInstance, nullptr);
-    if (window == nullptr) return kFailed;
+    if (window == nullptr) {
+        return kFailed;
+    }
     WriteLine(FormatHandle(window));
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    if (held != INVALID_HANDLE_VALUE) {
+        CloseHandle(held);
+    }
     return kOk;
 }
 
 int CmdRun(const CommandArgs& args)
 {
-    if (args.positional.empty() || !args.options.empty()) return kUsage;
+    if (args.positional.empty() || !args.options.empty()) {
+        return kUsage;
+    }
     std::wstring commandLine;
-    for (const std::wstring& argument : args.positional)
+    for (const std::wstring& argument : args.positional) {
         commandLine += (commandLine.empty() ? L"" : L" ") + QuotedArgument(argument);
+    }
     // The program and whatever it starts live in a job that ends with this process (a caller
     // that kills the driver ends them too) and that tells of every process it gains.
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     HANDLE news = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
-    if (job == nullptr || news == nullptr) return kFailed;
+    if (job == nullptr || news == nullptr) {
+        return kFailed;
+    }
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
     ZeroMemory(&limits, sizeof limits);
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -140,11 +159,14 @@ int CmdRun(const CommandArgs& args)
         LPOVERLAPPED detail = nullptr;
         if (GetQueuedCompletionStatus(news, &message, &key, &detail, kPollMs)) {
             const auto pid = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(detail));
-            if (message == JOB_OBJECT_MSG_NEW_PROCESS && pid != process.dwProcessId)
+            if (message == JOB_OBJECT_MSG_NEW_PROCESS && pid != process.dwProcessId) {
                 WriteLine(L"pid\t" + std::to_wstring(pid));
+            }
             continue;
         }
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+            break;
+        }
     }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);

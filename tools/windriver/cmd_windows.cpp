@@ -14,11 +14,15 @@ bool FilterFromArgs(const CommandArgs& args, WindowFilter* filter)
     filter->title = OptionText(args, L"title");
     filter->visibleOnly = HasOption(args, L"visible");
     unsigned long long pid = 0;
-    if (!OptionNumber(args, L"pid", 0, &pid)) return false;
+    if (!OptionNumber(args, L"pid", 0, &pid)) {
+        return false;
+    }
     filter->processId = static_cast<DWORD>(pid);
     if (HasOption(args, L"child")) {
         int id = 0;
-        if (!ParseControlId(args.options.at(L"child").c_str(), &id)) return false;
+        if (!ParseControlId(args.options.at(L"child").c_str(), &id)) {
+            return false;
+        }
         filter->childId = id;
     }
     return true;
@@ -30,8 +34,12 @@ HWND WaitForWindow(const WindowFilter& filter, unsigned long long timeoutMs)
     ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
         std::vector<HWND> found = FindTopLevelWindows(filter);
-        if (!found.empty()) return found.front();
-        if (GetTickCount64() >= deadline) return nullptr;
+        if (!found.empty()) {
+            return found.front();
+        }
+        if (GetTickCount64() >= deadline) {
+            return nullptr;
+        }
         Sleep(kPollMs);
     }
 }
@@ -41,7 +49,9 @@ std::wstring Flag(bool on) { return on ? L"1" : L"0"; }
 BOOL CALLBACK PrintChild(HWND child, LPARAM)
 {
     std::wstring text;
-    if (!ControlText(child, &text)) text = CaptionOf(child);
+    if (!ControlText(child, &text)) {
+        text = CaptionOf(child);
+    }
     wchar_t id[16];
     swprintf(id, 16, L"%d", GetDlgCtrlID(child));
     WriteLine(FormatHandle(child) + L"\t" + id + L"\t" + Flag(IsWindowVisible(child)) + L"\t" +
@@ -63,9 +73,13 @@ int CmdWait(const CommandArgs& args)
 {
     WindowFilter filter;
     unsigned long long timeout = 0;
-    if (!WaitArgs(args, &filter, &timeout)) return kUsage;
+    if (!WaitArgs(args, &filter, &timeout)) {
+        return kUsage;
+    }
     HWND window = WaitForWindow(filter, timeout);
-    if (window == nullptr) return kNotFound;
+    if (window == nullptr) {
+        return kNotFound;
+    }
     WriteLine(FormatHandle(window));
     return kOk;
 }
@@ -75,15 +89,21 @@ int CmdMsgbox(const CommandArgs& args)
     // A message box is a top-level window with the static text 0xFFFF.
     WindowFilter filter;
     unsigned long long timeout = 0;
-    if (!WaitArgs(args, &filter, &timeout)) return kUsage;
+    if (!WaitArgs(args, &filter, &timeout)) {
+        return kUsage;
+    }
     const bool answer = args.options.count(L"answer") != 0;
     int answerId = 0;
-    if (answer && !ParseControlId(args.options.at(L"answer").c_str(), &answerId)) return kUsage;
+    if (answer && !ParseControlId(args.options.at(L"answer").c_str(), &answerId)) {
+        return kUsage;
+    }
     filter.childId = 0xFFFF;
     filter.visibleOnly = true;
     const ULONGLONG deadline = GetTickCount64() + timeout;
     HWND box = WaitForWindow(filter, timeout);
-    if (box == nullptr) return kNotFound;
+    if (box == nullptr) {
+        return kNotFound;
+    }
     // The box can be found, even shown, before its set-up has put its text in, and then it
     // reads empty; and a thread that pumped no message for a while counts as hung, so the
     // first reads can be refused until the box's own loop runs. The text is awaited within
@@ -91,7 +111,9 @@ int CmdMsgbox(const CommandArgs& args)
     std::wstring text;
     for (;;) {
         const bool read = ControlText(ResolveControl(box, 0xFFFF), &text);
-        if ((read && !text.empty()) || !IsWindow(box) || GetTickCount64() >= deadline) break;
+        if ((read && !text.empty()) || !IsWindow(box) || GetTickCount64() >= deadline) {
+            break;
+        }
         Sleep(kPollMs);
     }
     WriteLine(FormatHandle(box) + L"\t" + EscapeField(CaptionOf(box)) + L"\t" + EscapeField(text));
@@ -103,7 +125,9 @@ int CmdMsgbox(const CommandArgs& args)
 int CmdList(const CommandArgs& args)
 {
     WindowFilter filter;
-    if (!FilterFromArgs(args, &filter)) return kUsage;
+    if (!FilterFromArgs(args, &filter)) {
+        return kUsage;
+    }
     for (HWND window : FindTopLevelWindows(filter)) {
         DWORD pid = 0;
         GetWindowThreadProcessId(window, &pid);
@@ -118,9 +142,12 @@ int CmdList(const CommandArgs& args)
 int CmdChildren(const CommandArgs& args)
 {
     HWND window = nullptr;
-    if (args.positional.size() != 1 || !ParseWindow(args.positional[0].c_str(), &window))
+    if (args.positional.size() != 1 || !ParseWindow(args.positional[0].c_str(), &window)) {
         return kUsage;
-    if (!IsWindow(window)) return kNotFound;
+    }
+    if (!IsWindow(window)) {
+        return kNotFound;
+    }
     EnumChildWindows(window, PrintChild, 0);
     return kOk;
 }
@@ -130,11 +157,14 @@ int CmdGone(const CommandArgs& args)
     HWND window = nullptr;
     unsigned long long timeout = 0;
     if (args.positional.size() != 1 || !ParseWindow(args.positional[0].c_str(), &window) ||
-        !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout))
+        !OptionNumber(args, L"timeout", kDefaultTimeoutMs, &timeout)) {
         return kUsage;
+    }
     ULONGLONG deadline = GetTickCount64() + timeout;
     while (IsWindow(window)) {
-        if (GetTickCount64() >= deadline) return kNotFound;
+        if (GetTickCount64() >= deadline) {
+            return kNotFound;
+        }
         Sleep(kPollMs);
     }
     return kOk;

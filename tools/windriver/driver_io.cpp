@@ -7,24 +7,36 @@ namespace {
 
 void WriteUtf8(DWORD stream, const std::wstring& text)
 {
-    if (text.empty()) return;
+    if (text.empty()) {
+        return;
+    }
     int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
                                    0, nullptr, nullptr);
-    if (size <= 0) return;
+    if (size <= 0) {
+        return;
+    }
     std::vector<char> bytes(size);
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
                         nullptr, nullptr);
     HANDLE out = GetStdHandle(stream);
-    if (out == INVALID_HANDLE_VALUE || out == nullptr) return;
+    if (out == INVALID_HANDLE_VALUE || out == nullptr) {
+        return;
+    }
     DWORD written = 0;
     WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 int HexDigit(wchar_t c)
 {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    if (c >= L'0' && c <= L'9') {
+        return c - L'0';
+    }
+    if (c >= L'a' && c <= L'f') {
+        return c - L'a' + 10;
+    }
+    if (c >= L'A' && c <= L'F') {
+        return c - L'A' + 10;
+    }
     return -1;
 }
 
@@ -79,19 +91,24 @@ std::wstring DecodeArgument(const wchar_t* argument)
             bytes.append(utf8, n > 0 ? n : 0);
         }
     }
-    if (bytes.empty()) return std::wstring();
+    if (bytes.empty()) {
+        return std::wstring();
+    }
     int size =
         MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring text(size > 0 ? size : 0, L'\0');
-    if (size > 0)
+    if (size > 0) {
         MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
                             size);
+    }
     return text;
 }
 
 bool ParseNumber(const wchar_t* text, unsigned long long* value)
 {
-    if (text == nullptr || *text == L'\0') return false;
+    if (text == nullptr || *text == L'\0') {
+        return false;
+    }
     wchar_t* end = nullptr;
     *value = wcstoull(text, &end, 0);
     return end != nullptr && *end == L'\0';
@@ -100,7 +117,9 @@ bool ParseNumber(const wchar_t* text, unsigned long long* value)
 bool ParseWindow(const wchar_t* text, HWND* window)
 {
     unsigned long long value = 0;
-    if (!ParseNumber(text, &value)) return false;
+    if (!ParseNumber(text, &value)) {
+        return false;
+    }
     *window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
     return true;
 }
@@ -114,7 +133,9 @@ bool ParseControlId(const wchar_t* text, int* id)
                     {L"RETRY", IDRETRY}, {L"IGNORE", IDIGNORE}, {L"YES", IDYES},
                     {L"NO", IDNO}};
     const wchar_t* name = text;
-    if (_wcsnicmp(name, L"ID", 2) == 0 && _wcsicmp(name, L"ID") != 0) name += 2;
+    if (_wcsnicmp(name, L"ID", 2) == 0 && _wcsicmp(name, L"ID") != 0) {
+        name += 2;
+    }
     for (const auto& answer : kAnswers) {
         if (_wcsicmp(name, answer.name) == 0) {
             *id = answer.id;
@@ -122,7 +143,9 @@ bool ParseControlId(const wchar_t* text, int* id)
         }
     }
     unsigned long long value = 0;
-    if (!ParseNumber(text, &value) || value > 0xFFFF) return false;
+    if (!ParseNumber(text, &value) || value > 0xFFFF) {
+        return false;
+    }
     *id = static_cast<int>(value);
     return true;
 }

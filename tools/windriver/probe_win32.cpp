@@ -56,8 +56,9 @@ void CreateControls(HWND window)
     AddControl(window, L"BUTTON", L"Check me", BS_AUTOCHECKBOX, kCheck, 35);
     HWND combo = AddControl(window, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL, kCombo, 60);
     SetWindowPos(combo, nullptr, 0, 0, 200, 120, SWP_NOMOVE | SWP_NOZORDER);
-    for (const wchar_t* item : {L"Normal", L"Satellite", L"Grüße 40°"})
+    for (const wchar_t* item : {L"Normal", L"Satellite", L"Grüße 40°"}) {
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
     SendMessageW(combo, CB_SETCURSEL, 1, 0);
     AddControl(window, L"BUTTON", L"Ask", BS_PUSHBUTTON, kAskButton, 85);
     EnableWindow(AddControl(window, L"BUTTON", L"Never", BS_PUSHBUTTON, 0, 85), FALSE);
@@ -117,18 +118,25 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
     wc.hInstance = instance;
     wc.lpszClassName = kClass;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    if (!RegisterClassW(&wc)) return 1;
+    if (!RegisterClassW(&wc)) {
+        return 1;
+    }
     // The caption comes from the command line, so that tests can tell probes apart.
     std::wstring caption = commandLine != nullptr && *commandLine ? commandLine : L"Probe";
-    if (caption.size() >= 2 && caption.front() == L'"' && caption.back() == L'"')
+    if (caption.size() >= 2 && caption.front() == L'"' && caption.back() == L'"') {
         caption = caption.substr(1, caption.size() - 2);
+    }
     HWND window = CreateWindowExW(0, kClass, caption.c_str(), WS_OVERLAPPEDWINDOW, 20, 20, 240, 240,
                                   nullptr, BuildMenu(), instance, nullptr);
-    if (window == nullptr) return 1;
+    if (window == nullptr) {
+        return 1;
+    }
     ShowWindow(window, SW_SHOW);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (IsDialogMessageW(window, &msg)) continue;
+        if (IsDialogMessageW(window, &msg)) {
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -55,14 +55,18 @@ const Command kCommands[] = {
 // "windriver end N" tells a caller that the command really ran to its end.
 void MarkEnd(int status)
 {
-    if (GetEnvironmentVariableW(L"WINDRIVER_END_MARK", nullptr, 0) == 0) return;
+    if (GetEnvironmentVariableW(L"WINDRIVER_END_MARK", nullptr, 0) == 0) {
+        return;
+    }
     WriteErr(L"end " + std::to_wstring(status));
 }
 
 void PrintUsage()
 {
     std::wstring usage = L"usage: windriver COMMAND ARGS...  (texts percent-encoded UTF-8)\n";
-    for (const Command& command : kCommands) usage += std::wstring(L"  ") + command.usage + L"\n";
+    for (const Command& command : kCommands) {
+        usage += std::wstring(L"  ") + command.usage + L"\n";
+    }
     WriteErr(usage);
 }
 
@@ -76,9 +80,13 @@ int wmain(int argc, wchar_t** argv)
     }
     std::wstring name = argv[1];
     for (const Command& command : kCommands) {
-        if (name != command.name) continue;
+        if (name != command.name) {
+            continue;
+        }
         int status = command.run(SplitArgs(argc - 2, argv + 2, command.flags));
-        if (status == kUsage) WriteErr(std::wstring(L"usage: windriver ") + command.usage);
+        if (status == kUsage) {
+            WriteErr(std::wstring(L"usage: windriver ") + command.usage);
+        }
         MarkEnd(status);
         return status;
     }

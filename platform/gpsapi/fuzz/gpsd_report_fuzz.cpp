@@ -18,8 +18,10 @@ GpsdLineBuffer lines;
 void CheckPosition(const GPS_POSITION& position)
 {
     // A bit may only promise what a report can hold.
-    if ((position.dwValidFields & GPS_VALID_LATITUDE) && !(std::fabs(position.dblLatitude) <= 90.0))
+    if ((position.dwValidFields & GPS_VALID_LATITUDE) &&
+        !(std::fabs(position.dblLatitude) <= 90.0)) {
         std::abort();
+    }
     if ((position.dwValidFields & GPS_VALID_LONGITUDE) &&
         !(std::fabs(position.dblLongitude) <= 180.0)) {
         std::abort();
@@ -36,10 +38,10 @@ void CheckPosition(const GPS_POSITION& position)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     GpsdLatest latest;
-    uint64_t now = 1000;
+    std::uint64_t now = 1000;
     ResetGpsdLines(lines);
     FeedGpsdLines(lines, std::span<const char>(reinterpret_cast<const char*>(data), size),
                   [&](std::string_view line) {
@@ -52,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memset(&position, 0, sizeof position);
     position.dwVersion = GPS_VERSION_1;
     position.dwSize = sizeof position;
-    uint32_t maximumAge = size > 0 ? static_cast<uint32_t>(data[0]) * 16 : 0;
+    std::uint32_t maximumAge = size > 0 ? static_cast<std::uint32_t>(data[0]) * 16 : 0;
     FillGpsPosition(latest, now, maximumAge, position);
     CheckPosition(position);
     FillGpsPosition(latest, now, UINT32_MAX, position);

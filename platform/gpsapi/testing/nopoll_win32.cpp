@@ -12,16 +12,20 @@ void Note(const char* word, DWORD length)
 {
     wchar_t path[MAX_PATH];
     DWORD n = GetEnvironmentVariableW(L"GONDREL_GPSAPI_CALL_LOG", path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return;
+    if (n == 0 || n >= MAX_PATH) {
+        return;
+    }
     HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
+    }
     DWORD written = 0;
     WriteFile(file, word, length, &written, nullptr);
     CloseHandle(file);
 }
 
-template <size_t N>
+template <std::size_t N>
 void Note(const char (&line)[N])
 {
     Note(line, N - 1);
@@ -35,17 +39,19 @@ extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*)
 {
-    if (reason == DLL_PROCESS_ATTACH) Note("loaded\n");
+    if (reason == DLL_PROCESS_ATTACH) {
+        Note("loaded\n");
+    }
     return TRUE;
 }
 
-void* GPSAPI_CALL GPSOpenDevice(void*, void*, const wchar_t*, uint32_t)
+void* GPSAPI_CALL GPSOpenDevice(void*, void*, const wchar_t*, std::uint32_t)
 {
     Note("GPSOpenDevice\n");
     return &device;
 }
 
-uint32_t GPSAPI_CALL GPSCloseDevice(void*)
+std::uint32_t GPSAPI_CALL GPSCloseDevice(void*)
 {
     Note("GPSCloseDevice\n");
     return ERROR_SUCCESS;

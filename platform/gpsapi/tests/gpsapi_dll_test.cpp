@@ -15,7 +15,7 @@
 namespace {
 
 constexpr DWORD kPatienceMs = 10000;  // generous: Wine on a busy machine
-constexpr uint32_t kPosition = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
+constexpr std::uint32_t kPosition = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
 constexpr char kWatch[] = "?WATCH={\"enable\":true,\"json\":true};";
 
 struct Driver {
@@ -66,7 +66,9 @@ struct FakeGpsd {
     bool Listen(unsigned short wanted)
     {
         listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        if (listener == INVALID_SOCKET) return false;
+        if (listener == INVALID_SOCKET) {
+            return false;
+        }
         BOOL reuse = TRUE;
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),
                    sizeof reuse);
@@ -74,9 +76,12 @@ struct FakeGpsd {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(wanted);
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             return false;
-        if (listen(listener, 4) != 0) return false;
+        }
+        if (listen(listener, 4) != 0) {
+            return false;
+        }
         int length = sizeof address;
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
         port = ntohs(address.sin_port);
@@ -92,7 +97,9 @@ struct FakeGpsd {
         FD_ZERO(&ready);
         FD_SET(listener, &ready);
         timeval patience{kPatienceMs / 1000, 0};
-        if (select(0, &ready, nullptr, nullptr, &patience) != 1) return false;
+        if (select(0, &ready, nullptr, nullptr, &patience) != 1) {
+            return false;
+        }
         client = accept(listener, nullptr, nullptr);
         DWORD timeout = kPatienceMs;
         setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
@@ -105,7 +112,9 @@ struct FakeGpsd {
     {
         std::string line;
         char c;
-        while (recv(client, &c, 1, 0) == 1 && c != '\n') line += c;
+        while (recv(client, &c, 1, 0) == 1 && c != '\n') {
+            line += c;
+        }
         return line;
     }
 
@@ -119,7 +128,9 @@ struct FakeGpsd {
 
     void HangUp()
     {
-        if (client != INVALID_SOCKET) closesocket(client);
+        if (client != INVALID_SOCKET) {
+            closesocket(client);
+        }
         client = INVALID_SOCKET;
     }
 
@@ -131,8 +142,12 @@ struct FakeGpsd {
 
     ~FakeGpsd()
     {
-        if (client != INVALID_SOCKET) closesocket(client);
-        if (listener != INVALID_SOCKET) closesocket(listener);
+        if (client != INVALID_SOCKET) {
+            closesocket(client);
+        }
+        if (listener != INVALID_SOCKET) {
+            closesocket(listener);
+        }
     }
 };
 
@@ -142,7 +157,9 @@ class Flood {
   public:
     Flood(SOCKET client, const std::string& line) : client_(client)
     {
-        while (block_.size() < 65536) block_ += line;
+        while (block_.size() < 65536) {
+            block_ += line;
+        }
         busy_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
     }
@@ -168,9 +185,13 @@ class Flood {
         for (;;) {
             const int n =
                 send(flood.client_, flood.block_.data(), static_cast<int>(flood.block_.size()), 0);
-            if (n <= 0) return 0;
+            if (n <= 0) {
+                return 0;
+            }
             sent += static_cast<std::size_t>(n);
-            if (sent >= kBusyBytes) SetEvent(flood.busy_);
+            if (sent >= kBusyBytes) {
+                SetEvent(flood.busy_);
+            }
         }
     }
 
@@ -190,12 +211,14 @@ std::string Tpv(double latitude, double longitude)
 }
 
 // Polls until the valid bits include (or, with wantSet false, lack) the position.
-bool PollUntil(void* device, GPS_POSITION& position, uint32_t maximumAgeMs, bool wantSet)
+bool PollUntil(void* device, GPS_POSITION& position, std::uint32_t maximumAgeMs, bool wantSet)
 {
     ULONGLONG deadline = GetTickCount64() + kPatienceMs;
     do {
         Dll().get(device, &position, maximumAgeMs, 0);
-        if (((position.dwValidFields & kPosition) == kPosition) == wantSet) return true;
+        if (((position.dwValidFields & kPosition) == kPosition) == wantSet) {
+            return true;
+        }
         Sleep(20);
     } while (GetTickCount64() < deadline);
     return false;
@@ -241,7 +264,7 @@ TEST_F(GpsapiDll, ReportsWhatGpsdSends)
     EXPECT_EQ(WaitForSingleObject(stateChange, kPatienceMs), WAIT_OBJECT_0) << "connected";
 
     GPS_POSITION position = EmptyRecord();
-    EXPECT_EQ(Dll().get(device, &position, 2000, 0), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().get(device, &position, 2000, 0), static_cast<std::uint32_t>(ERROR_SUCCESS));
     EXPECT_EQ(position.dwValidFields, 0u) << "nothing before the first report";
 
     // gpsd's greeting, garbage and an over-long line must not get in the way.
@@ -257,10 +280,10 @@ TEST_F(GpsapiDll, ReportsWhatGpsdSends)
 
     // The age runs in milliseconds from arrival: soon too old for 1 ms, not for a minute.
     EXPECT_TRUE(PollUntil(device, position, 1, false));
-    EXPECT_EQ(Dll().get(device, &position, 60000, 0), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().get(device, &position, 60000, 0), static_cast<std::uint32_t>(ERROR_SUCCESS));
     EXPECT_EQ(position.dwValidFields & kPosition, kPosition);
 
-    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_SUCCESS));
     CloseHandle(newLocation);
     CloseHandle(stateChange);
 }
@@ -284,7 +307,7 @@ TEST_F(GpsapiDll, NothingValidWhileGpsdIsAwayThenReconnects)
     ASSERT_TRUE(PollUntil(device, position, 2000, true));
     EXPECT_DOUBLE_EQ(position.dblLatitude, 60.0);
     EXPECT_DOUBLE_EQ(position.dblLongitude, 30.2);
-    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_SUCCESS));
 }
 
 TEST_F(GpsapiDll, GpsdThatHangsUpBeforeAnyReportIsAskedLessOftenAndStillHeard)
@@ -331,7 +354,7 @@ TEST_F(GpsapiDll, GpsdThatHangsUpBeforeAnyReportIsAskedLessOftenAndStillHeard)
         GPS_POSITION position = EmptyRecord();
         ASSERT_TRUE(PollUntil(device, position, 2000, true));
         EXPECT_DOUBLE_EQ(position.dblLatitude, 48.1);
-        EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+        EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_SUCCESS));
         gpsd.HangUp();
     }
 }
@@ -347,7 +370,9 @@ TEST_F(GpsapiDll, OpenFailsWithoutGpsdOrAddress)
         SetEnvironmentVariableW(L"GONDREL_GPSD", address);
         void* device = Dll().open(nullptr, nullptr, nullptr, 0);
         EXPECT_EQ(device, nullptr) << testing::PrintToString(std::wstring(address));
-        if (device) Dll().close(device);
+        if (device) {
+            Dll().close(device);
+        }
     }
 }
 
@@ -360,22 +385,27 @@ TEST_F(GpsapiDll, RefusesBadRecordsAndHandles)
     GPS_POSITION small = EmptyRecord();
     small.dwSize = sizeof small - 1;
     small.dwValidFields = 0xdead;
-    EXPECT_EQ(Dll().get(device, &small, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Dll().get(device, &small, 60000, 0),
+              static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(small.dwValidFields, 0xdeadu) << "a record too small is not written";
     EXPECT_EQ(small.dblLatitude, 0.0);
     GPS_POSITION unversioned = EmptyRecord();
     unversioned.dwVersion = 0;
     EXPECT_EQ(Dll().get(device, &unversioned, 60000, 0),
-              static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(Dll().get(device, nullptr, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+              static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Dll().get(device, nullptr, 60000, 0),
+              static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
 
     int stranger = 0;
     EXPECT_EQ(Dll().get(&stranger, &position, 60000, 0),
-              static_cast<uint32_t>(ERROR_INVALID_HANDLE));
-    EXPECT_EQ(Dll().get(nullptr, &position, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_HANDLE));
-    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
-    EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_INVALID_HANDLE)) << "closed twice";
-    EXPECT_EQ(Dll().get(device, &position, 60000, 0), static_cast<uint32_t>(ERROR_INVALID_HANDLE))
+              static_cast<std::uint32_t>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(Dll().get(nullptr, &position, 60000, 0),
+              static_cast<std::uint32_t>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_INVALID_HANDLE))
+        << "closed twice";
+    EXPECT_EQ(Dll().get(device, &position, 60000, 0),
+              static_cast<std::uint32_t>(ERROR_INVALID_HANDLE))
         << "polled after close";
 }
 
@@ -404,7 +434,7 @@ TEST_F(GpsapiDll, CloseEndsTheLinkAtOnceWhileGpsdFloods)
             Flood flood(gpsd.client, c.line);
             EXPECT_TRUE(flood.Busy());
             const Clock::time_point start = Clock::now();
-            EXPECT_EQ(Dll().close(device), static_cast<uint32_t>(ERROR_SUCCESS));
+            EXPECT_EQ(Dll().close(device), static_cast<std::uint32_t>(ERROR_SUCCESS));
             const auto took = Clock::now() - start;
             EXPECT_TRUE(flood.Ended(kPatienceMs)) << "the driver still reads after its close";
             EXPECT_LT(took, kCloseBound)
