@@ -1,9 +1,7 @@
 # gondrel_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>] [SEEDS <dirs...>])
 # A libFuzzer target <name>_fuzz over the fuzz-instrumented core. ctest runs it for a few
 # seconds over its seeds (fuzz_<name>); `make fuzz` runs every target for longer.
-if(NOT TARGET gondrel_core_fuzz)
-  gondrel_core_variant("_fuzz" -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
-endif()
+gondrel_core_variant("_fuzz" -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
 function(gondrel_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
   add_executable(${name}_fuzz ${F_SOURCES})
@@ -12,5 +10,4 @@ function(gondrel_add_fuzzer name)
   target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   add_test(NAME fuzz_${name}
     COMMAND ${CMAKE_SOURCE_DIR}/tools/run-fuzzer.sh $<TARGET_FILE:${name}_fuzz> 4 ${F_SEEDS})
-  set_property(GLOBAL APPEND PROPERTY GONDREL_FUZZERS ${name}_fuzz)
 endfunction()

@@ -6,8 +6,8 @@ names (a bitmap) changes.
 It works on a throwaway copy of the source tree configured like BUILD_DIR, so neither the
 real sources nor a build running in BUILD_DIR see anything: every .res of the copy is built,
 then each file it depends on is made newer in turn, and building that .res again must run
-windres. (A dry run would not do: with globbed sources Ninja's dry run stops at re-running
-CMake.)
+windres. (A dry run would not do: version.h and the scripts are also inputs of the
+configure step, and Ninja's dry run stops at re-running CMake.)
 """
 import os
 import re

@@ -53,12 +53,11 @@ class SettingsFile:
 
 
 def copy_programs(source, target, omit=()):
-    """Copies the programs, the DLLs and the build's map-host.txt of folder source (not the
-    unit tests, never a settings.ini) into folder target, leaving out the names in omit
-    (lower case)."""
+    """Copies the programs, the DLLs and the build's map-host.txt of folder source (never a
+    settings.ini) into folder target, leaving out the names in omit (lower case)."""
     for name in os.listdir(source):
         path, lower = os.path.join(source, name), name.lower()
-        wanted = lower.endswith((".exe", ".dll")) and not lower.endswith("_test.exe")
+        wanted = lower.endswith((".exe", ".dll"))
         if os.path.isfile(path) and lower not in omit and (wanted or lower == "map-host.txt"):
             shutil.copy2(path, target)
 
