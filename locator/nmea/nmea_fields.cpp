@@ -147,34 +147,29 @@ long long ShiftedIntegerPart(const DecimalText& number)
     return magnitude;
 }
 
-// The truncated conversion into Result's range, saturating: the integer part of the number
-// as written, read from the text, so that no rounding to a double can carry it to the next
-// integer. Without an exponent that is the digits before the point (read on the way); an
-// exponent moves the point first.
+// A signed magnitude in Result's range, saturating at its ends.
 template <typename Result>
-Result Truncated(std::string_view field)
+Result ClampedTo(bool negative, long long magnitude)
 {
-    bool negative;
-    std::size_t at = SkipBlanksAndSign(field, negative);
-    const std::string_view whole = DigitsFrom(field, at);
-    std::size_t digits = whole.size();
-    if (at < field.size() && field[at] == '.') {
-        digits += DigitsFrom(field, ++at).size();
-    }
-    if (digits == 0) {
-        return 0;  // no number
-    }
-    long long magnitude = SaturatedMagnitude(whole);
-    if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
-        DecimalText number;
-        ReadDecimal(field, number);
-        if (number.exponent != 0) {
-            magnitude = ShiftedIntegerPart(number);
-        }
-    }
     return static_cast<Result>(std::clamp<long long>(negative ? -magnitude : magnitude,
                                                      std::numeric_limits<Result>::min(),
                                                      std::numeric_limits<Result>::max()));
+}
+
+// The truncated conversion into Result's range, saturating: the integer part of the number
+// as written, read from the text, so that no rounding to a double can carry it to the next
+// integer. Without an exponent that is the digits before the point; an exponent moves the
+// point first.
+template <typename Result>
+Result Truncated(std::string_view field)
+{
+    DecimalText number;
+    if (!ReadDecimal(field, number)) {
+        return 0;  // no number
+    }
+    const long long magnitude =
+        number.exponent == 0 ? SaturatedMagnitude(number.whole) : ShiftedIntegerPart(number);
+    return ClampedTo<Result>(number.negative, magnitude);
 }
 
 // The integer conversion, saturating to the int32 range instead of wrapping.
@@ -182,10 +177,7 @@ std::int32_t SaturatedInteger(std::string_view text)
 {
     bool negative;
     std::size_t at = SkipBlanksAndSign(text, negative);
-    const long long magnitude = SaturatedMagnitude(DigitsFrom(text, at));
-    return static_cast<std::int32_t>(std::clamp<long long>(
-        negative ? -magnitude : magnitude, std::numeric_limits<std::int32_t>::min(),
-        std::numeric_limits<std::int32_t>::max()));
+    return ClampedTo<std::int32_t>(negative, SaturatedMagnitude(DigitsFrom(text, at)));
 }
 
 }  // namespace
