@@ -83,9 +83,9 @@ class Check(Background):
                 while not self._stopping.is_set() and not self._survey.taken:
                     data = recording.read(_CHUNK)
                     self._survey.feed(data or b"\n")  # the last line may have no end
-                    if not data and not self._survey.taken:
-                        self._gone = text(self.path, self._survey)
                     if not data:
+                        if not self._survey.taken:
+                            self._gone = text(self.path, self._survey)
                         return
         except OSError:
             return  # the replay reads it too, and says nothing either: the time-out ends it
