@@ -18,8 +18,8 @@ packages="$packages lynx opensp w3c-sgml-lib"
 # The 32-bit tree (build/win32): mingw-w64's i686 compiler, and Debian's 32-bit Wine from
 # the i386 architecture beside the 64-bit one.
 packages="$packages g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine32:i386"
-# The format check of the map page's PHP (PSR-12).
-packages="$packages php-codesniffer"
+# The format check of the map page's PHP (PSR-12) and of the Python (black, flake8).
+packages="$packages php-codesniffer black flake8"
 missing=""
 for p in $packages; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)

@@ -116,6 +116,12 @@ class Editor:
         self.hwnd = wd.wait_window(cls=DIALOG_CLASS, title=TITLE)
         self.pid = self.dialogs()[0].pid
 
+    def wait_shown(self):
+        """Waits until the window shows: the editor has read "settings.ini" by then (its
+        window exists, hidden, while it reads the file), so the file is free again."""
+        wd.wait_window(cls=DIALOG_CLASS, title=TITLE, visible=True)
+        return self
+
     def close(self):
         """Ends the editor and waits until its windows are gone: a window that outlived its
         process for a moment would make the next editor think one is still running."""

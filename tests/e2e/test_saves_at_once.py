@@ -130,7 +130,7 @@ class SaveWhileHeldTests(HeldFileTestCase):
                 with self.subTest(legend, attempt=attempt):
                     with open(path, "wb") as f:
                         f.write(OLD_SETTINGS)
-                    editor = self.editor()
+                    editor = self.editor().wait_shown()
                     port = "COM%d:" % (attempt + 6)
                     wd.set_text(editor.hwnd, se.PORT, port)
                     hold = self.hold(path, shared)
@@ -145,7 +145,7 @@ class SaveWhileHeldTests(HeldFileTestCase):
         path = self.write_old_settings()
         for legend, shared in [("a reader", True), ("another save swapping it in", False)]:
             with self.subTest(legend):
-                editor = self.editor()
+                editor = self.editor().wait_shown()
                 wd.set_text(editor.hwnd, se.PORT, "COM7:")
                 hold = self.hold(path, shared)
                 editor.choose_save(se.MAIN_CONFIG_ITEM)
@@ -156,7 +156,7 @@ class SaveWhileHeldTests(HeldFileTestCase):
 
     def test_shortcut_replace_waits_for_a_reader(self):
         path, _ = self.old_shortcut()
-        editor = self.editor()
+        editor = self.editor().wait_shown()
         hold = self.hold(path, shared=True)
         new = self.replace_shortcut(editor, "COM6:")
         self.wait_new_file(se.programs_folder(), new)
@@ -167,7 +167,7 @@ class SaveWhileHeldTests(HeldFileTestCase):
 
     def test_existing_shortcut_held_by_a_save_is_still_asked_about(self):
         path, old = self.old_shortcut()
-        editor = self.editor()
+        editor = self.editor().wait_shown()
         dialog = editor.open_name_dialog()
         wd.set_text(dialog, se.NAME, SHORTCUT_NAME)
         hold = self.hold(path)
