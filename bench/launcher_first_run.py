@@ -17,8 +17,9 @@ RECORDING = os.path.join(REPO, "samples", "nmea", "bu353s4.log")
 
 def timed(command, env):
     started = time.monotonic()
-    result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
-                            capture_output=True, text=True)
+    result = subprocess.run(
+        command, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True
+    )
     took = time.monotonic() - started
     if result.returncode != 0:
         sys.exit(f"{command[0]} failed ({result.returncode}): {result.stderr[-800:]}")
@@ -31,17 +32,29 @@ def main(argv):
     tree = os.path.abspath(argv[0])
     folder = tempfile.mkdtemp(prefix="gondrel-first-run-")
     prefix = os.path.join(folder, "prefix")
-    env = {name: value for name, value in os.environ.items()
-           if not name.startswith(("GONDREL_", "WINE")) and name != "DISPLAY"}
+    env = {
+        name: value
+        for name, value in os.environ.items()
+        if not name.startswith(("GONDREL_", "WINE")) and name != "DISPLAY"
+    }
     env["GONDREL_PREFIX"] = prefix
     server = [os.path.join(REPO, "tools", "wine-prefix.sh"), "down", prefix]
     try:
-        took, said = timed([os.path.join(REPO, "tools", "install.sh"), tree,
-                            os.path.join(folder, "installed")], env)
+        took, said = timed(
+            [os.path.join(REPO, "tools", "install.sh"), tree, os.path.join(folder, "installed")],
+            env,
+        )
         print(f"make install, with the prefix made: {took:.1f} s")
         print("  " + "\n  ".join(line for line in said.splitlines() if "gondrel:" in line))
-        gondrel = [sys.executable, os.path.join(folder, "installed", "bin", "gondrel"),
-                   "--replay", RECORDING, "--coordinates", "--timeout", "120"]
+        gondrel = [
+            sys.executable,
+            os.path.join(folder, "installed", "bin", "gondrel"),
+            "--replay",
+            RECORDING,
+            "--coordinates",
+            "--timeout",
+            "120",
+        ]
         subprocess.run(server, env=env, stdout=subprocess.DEVNULL, check=False)
         first, said = timed(gondrel, env)
         warm = [timed(gondrel, env)[0] for _ in range(3)]

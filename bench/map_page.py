@@ -19,7 +19,6 @@ import gzip
 import os
 import re
 import statistics
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,8 +36,10 @@ LITE = FULL + "&s=1"
 
 def body_bytes(page, path, gzipped=False):
     import urllib.request
-    request = urllib.request.Request(page.server.url(path),
-                                     headers={"Accept-Encoding": "gzip"} if gzipped else {})
+
+    request = urllib.request.Request(
+        page.server.url(path), headers={"Accept-Encoding": "gzip"} if gzipped else {}
+    )
     with urllib.request.urlopen(request, timeout=20) as answer:
         return answer.read()
 
@@ -55,12 +56,23 @@ def weights(page):
     css = [v for k, v in files.items() if k.endswith(".css")]
     js = [v for k, v in files.items() if k.endswith(".js")]
     print("page weight (bytes as sent; gzip-compressed in brackets):")
-    print("  lite page: HTML %d [%d], CSS inline, no script, plus four tiles (twelve for hybrid)"
-          % (len(lite_html), len(gzip.compress(lite_html))))
-    print("  full page: HTML %d [%d], CSS %d [%d] in %d files, script %d [%d] in %d files"
-          % (len(full_html), len(gzip.compress(full_html)), sum(c[0] for c in css),
-             sum(c[1] for c in css), len(css), sum(j[0] for j in js), sum(j[1] for j in js),
-             len(js)))
+    print(
+        "  lite page: HTML %d [%d], CSS inline, no script, plus four tiles (twelve for hybrid)"
+        % (len(lite_html), len(gzip.compress(lite_html)))
+    )
+    print(
+        "  full page: HTML %d [%d], CSS %d [%d] in %d files, script %d [%d] in %d files"
+        % (
+            len(full_html),
+            len(gzip.compress(full_html)),
+            sum(c[0] for c in css),
+            sum(c[1] for c in css),
+            len(css),
+            sum(j[0] for j in js),
+            sum(j[1] for j in js),
+            len(js),
+        )
+    )
     for path, (plain, packed) in sorted(files.items()):
         print("    %-40s %7d [%d]" % (path, plain, packed))
     return len(full_html), len(lite_html)
@@ -70,9 +82,14 @@ def marker_times(page, loads):
     driver = page.driver
     results = {}
     for name, query, script in (
-            ("full", FULL, "return window.gondrelMap && window.gondrelMap.markerShownAt"),
-            ("lite", LITE, "var p = performance.getEntriesByName('first-contentful-paint');"
-                           "return p.length ? p[0].startTime : null")):
+        ("full", FULL, "return window.gondrelMap && window.gondrelMap.markerShownAt"),
+        (
+            "lite",
+            LITE,
+            "var p = performance.getEntriesByName('first-contentful-paint');"
+            "return p.length ? p[0].startTime : null",
+        ),
+    ):
         for cache in ("cold", "warm"):
             times = []
             for _ in range(loads):
@@ -84,16 +101,21 @@ def marker_times(page, loads):
             results[(name, cache)] = times
     print("navigation to visible marker, headless Chromium, local tiles (%d loads each):" % loads)
     for (name, cache), times in results.items():
-        print("  %s page, %s cache: median %.0f ms, max %.0f ms"
-              % (name, cache, statistics.median(times), max(times)))
-    print("  (full: the frame after Leaflet placed the marker; lite: first contentful paint,"
-          " which draws the CSS marker)")
+        print(
+            "  %s page, %s cache: median %.0f ms, max %.0f ms"
+            % (name, cache, statistics.median(times), max(times))
+        )
+    print(
+        "  (full: the frame after Leaflet placed the marker; lite: first contentful paint,"
+        " which draws the CSS marker)"
+    )
 
 
 def wrk(url, seconds, connections, path=None):
     """wrk's counts (distinct_links.lua): answers by status, errors, rate, p50 and p99."""
-    with Flood(url, connections, seconds=seconds, threads=min(4, connections),
-               fixed_path=path) as flood:
+    with Flood(
+        url, connections, seconds=seconds, threads=min(4, connections), fixed_path=path
+    ) as flood:
         flood.process.wait(timeout=seconds + 60)
         counts = flood.result()
     counts["rate"] = sum(counts["answers"].values()) / counts["seconds"]
@@ -104,10 +126,18 @@ def describe(name, counts, plain=None):
     others = {k: v for k, v in counts["answers"].items() if k != 200}
     errors = sum(counts["errors"].values())
     ratio = "  ratio %.2f" % (counts["rate"] / plain["rate"]) if plain else ""
-    print("  %-34s %7.0f/s  p50 %6.2f ms  p99 %7.2f ms%s%s%s"
-          % (name, counts["rate"], counts["p50_ms"], counts["p99_ms"], ratio,
-             "  NOT 200: %s" % others if others else "",
-             "  socket errors: %s" % counts["errors"] if errors else ""))
+    print(
+        "  %-34s %7.0f/s  p50 %6.2f ms  p99 %7.2f ms%s%s%s"
+        % (
+            name,
+            counts["rate"],
+            counts["p50_ms"],
+            counts["p99_ms"],
+            ratio,
+            "  NOT 200: %s" % others if others else "",
+            "  socket errors: %s" % counts["errors"] if errors else "",
+        )
+    )
 
 
 def throughput(size, seconds, scratch):
@@ -118,25 +148,32 @@ def throughput(size, seconds, scratch):
             out.write(b"x" * size)
         page = "/soft/gondrel/map.php?" + FULL
         fetch(server.url(page))
-        print("requests per second, wrk on loopback, %d s each, %d php-fpm children, "
-              "%d nginx workers:" % (seconds, POOL["children"], POOL["workers"]))
+        print(
+            "requests per second, wrk on loopback, %d s each, %d php-fpm children, "
+            "%d nginx workers:" % (seconds, POOL["children"], POOL["workers"])
+        )
         for connections in (16, 256):
             print(" %d connections:" % connections)
             plain = wrk(server.url(), seconds, connections, "/local/static.html")
             describe("static file of %d bytes" % size, plain)
-            describe("map.php, one repeated link", wrk(server.url(), seconds, connections, page), plain)
+            describe(
+                "map.php, one repeated link", wrk(server.url(), seconds, connections, page), plain
+            )
             before = state_bytes(server.state)
             describe("map.php, distinct links", wrk(server.url(), seconds, connections), plain)
-            print("  state on disk after %d s of distinct links, logs apart: %.2f MB (%.2f MB "
-                  "before)" % (seconds, state_bytes(server.state) / 1e6, before / 1e6))
+            print(
+                "  state on disk after %d s of distinct links, logs apart: %.2f MB (%.2f MB "
+                "before)" % (seconds, state_bytes(server.state) / 1e6, before / 1e6)
+            )
 
 
 def tile_hit_rate(loads):
     """Visitors (a browser with an empty cache each) browsing one map, zooming and panning,
     with tiles through the site's cache: the share of tile requests it answered itself."""
     try:
-        page = MapPage("bench-tiles", tile_proxy=True,
-                       tile_cache_control="public, max-age=86400").__enter__()
+        page = MapPage(
+            "bench-tiles", tile_proxy=True, tile_cache_control="public, max-age=86400"
+        ).__enter__()
     except TypeError:
         print("tile cache: none (tiles straight from the sources)")
         return
@@ -146,20 +183,35 @@ def tile_hit_rate(loads):
             page.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
             reached += len(page.tiles.take_requests())
             page.open(FULL, wait_map=True)
-            for step in ("zoomOut()", "zoomIn()", "panBy([300, 0])", "panBy([-300, 0])",
-                         "zoomOut()", "zoomIn()"):
+            for step in (
+                "zoomOut()",
+                "zoomIn()",
+                "panBy([300, 0])",
+                "panBy([-300, 0])",
+                "zoomOut()",
+                "zoomIn()",
+            ):
                 page.driver.execute_script("window.gondrelMap.map." + step)
-                page.wait_for("return !document.querySelector('.leaflet-tile:not(.leaflet-tile-loaded)')")
+                page.wait_for(
+                    "return !document.querySelector('.leaflet-tile:not(.leaflet-tile-loaded)')"
+                )
         statuses = []
         with open(os.path.join(page.server.state, "nginx-access.log"), encoding="utf-8") as log:
             for line in log:
                 if " /soft/gondrel/tiles/" in line:
                     statuses.append(line.rsplit(" ", 1)[1].strip())
         hits = sum(1 for s in statuses if s in ("HIT", "STALE", "UPDATING", "REVALIDATED"))
-        print("tile cache while a map is browsed (%d visitors, zoom and pan): %d of %d tile "
-              "requests from the cache (%.0f %%), %d reached the source"
-              % (loads, hits, len(statuses), 100.0 * hits / max(1, len(statuses)),
-                 reached + len(page.tiles.take_requests())))
+        print(
+            "tile cache while a map is browsed (%d visitors, zoom and pan): %d of %d tile "
+            "requests from the cache (%.0f %%), %d reached the source"
+            % (
+                loads,
+                hits,
+                len(statuses),
+                100.0 * hits / max(1, len(statuses)),
+                reached + len(page.tiles.take_requests()),
+            )
+        )
     finally:
         page.__exit__()
 

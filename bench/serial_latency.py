@@ -23,16 +23,26 @@ REPO = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
 
 # (recording, first line replayed): fixes from different places in the streams.
-RUNS = [("st-teseo-liv3f.log", 1), ("st-teseo-liv3f.log", 15), ("st-teseo-liv3f.log", 30),
-        ("st-teseo-liv3f.log", 45), ("bu353s4.log", 10), ("bu353s4.log", 25),
-        ("quectel-eg25-g-2.log", 20), ("sl869.log", 1)]
+RUNS = [
+    ("st-teseo-liv3f.log", 1),
+    ("st-teseo-liv3f.log", 15),
+    ("st-teseo-liv3f.log", 30),
+    ("st-teseo-liv3f.log", 45),
+    ("bu353s4.log", 10),
+    ("bu353s4.log", 25),
+    ("quectel-eg25-g-2.log", 20),
+    ("sl869.log", 1),
+]
 
 
 def configure(tree):
-    os.environ.update(GONDREL_BIN=os.path.join(tree, "bin"), GONDREL_TOOLS=os.path.join(tree, "tools"),
-                      WINEPREFIX=os.path.join(tree, "wineprefix"),
-                      GONDREL_WINE_RUN=os.path.join(REPO, "tools", "wine-run.sh"),
-                      GONDREL_SAMPLES=os.path.join(REPO, "samples", "nmea"))
+    os.environ.update(
+        GONDREL_BIN=os.path.join(tree, "bin"),
+        GONDREL_TOOLS=os.path.join(tree, "tools"),
+        WINEPREFIX=os.path.join(tree, "wineprefix"),
+        GONDREL_WINE_RUN=os.path.join(REPO, "tools", "wine-run.sh"),
+        GONDREL_SAMPLES=os.path.join(REPO, "samples", "nmea"),
+    )
 
 
 def line_written_at(log_path, line):
@@ -47,6 +57,7 @@ def line_written_at(log_path, line):
 def latency_once(e2e, recording, start):
     """Seconds from the last byte of the fix's last sentence to the clipboard change."""
     from gondrel_e2e import nmea_expect as expect, wd
+
     line, lat, lon = expect.first_fix(expect.read_lines(e2e.sample(recording)), True, start)
     log_path = os.path.join(e2e.env().scratch, "latency-replay.log")
     if os.path.exists(log_path):
@@ -107,9 +118,14 @@ def main():
     tree = os.path.abspath(args.tree)
     configure(tree)
     wine_prefix = os.path.join(REPO, "tools", "wine-prefix.sh")
-    subprocess.run([wine_prefix, "up", os.environ["WINEPREFIX"]], check=True,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    subprocess.run(
+        [wine_prefix, "up", os.environ["WINEPREFIX"]],
+        check=True,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL,
+    )
     import gondrel_e2e as e2e
+
     keeper = e2e.wd.DesktopKeeper().start()
     try:
         print("fix written -> text on the clipboard, 4800-baud pace, read time-outs {50,0,500}:")
@@ -118,18 +134,26 @@ def main():
             latency = latency_once(e2e, recording, start)
             latencies.append(latency)
             print("  %-22s from line %2d: %4.0f ms" % (recording, start, latency * 1000))
-        print("  min %.0f ms, median %.0f ms, max %.0f ms (goal: at most ~1570 ms)"
-              % (min(latencies) * 1000, statistics.median(latencies) * 1000,
-                 max(latencies) * 1000))
+        print(
+            "  min %.0f ms, median %.0f ms, max %.0f ms (goal: at most ~1570 ms)"
+            % (min(latencies) * 1000, statistics.median(latencies) * 1000, max(latencies) * 1000)
+        )
         waiting, gone = cpu_while_waiting(e2e, args.seconds)
-        print("CPU while waiting on a stream without a fix (%.0f s): gondrel %s, wineserver %s"
-              % (args.seconds, percent(waiting[0]), percent(waiting[1])))
-        print("CPU after the device went away (%.0f s): gondrel %s, wineserver %s"
-              % (args.seconds, percent(gone[0]), percent(gone[1])))
+        print(
+            "CPU while waiting on a stream without a fix (%.0f s): gondrel %s, wineserver %s"
+            % (args.seconds, percent(waiting[0]), percent(waiting[1]))
+        )
+        print(
+            "CPU after the device went away (%.0f s): gondrel %s, wineserver %s"
+            % (args.seconds, percent(gone[0]), percent(gone[1]))
+        )
     finally:
         keeper.stop()
-        subprocess.run([wine_prefix, "down", os.environ["WINEPREFIX"]], stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL)
+        subprocess.run(
+            [wine_prefix, "down", os.environ["WINEPREFIX"]],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+        )
     return 0
 
 

@@ -1,8 +1,9 @@
 #!/bin/sh
 # check-format.sh [SOURCE_DIR]: fails, naming each file, when a C++ file of the project does
 # not match .clang-format (`clang-format -i FILE` puts a file right), names an integer type
-# without std::, takes a Win32 lock or a void* context callback, or a PHP file of the map
-# page breaks web/phpcs.xml. Braces around every body, which clang-format cannot check, are
+# without std::, takes a Win32 lock or a void* context callback, a PHP file of the map page
+# breaks web/phpcs.xml, or a Python file is not as black lays it out or has what flake8
+# finds (.flake8). Braces around every body, which clang-format cannot check, are
 # tools/check-braces.sh's.
 set -eu
 cd "${1:-$(dirname "$0")/..}"
@@ -50,6 +51,20 @@ if phpcs -q --standard=web/phpcs.xml --report=emacs; then
   echo "every PHP file is in the house style"
 else
   echo "PHP not in the house style (phpcbf --standard=web/phpcs.xml puts right what it can)"
+  status=1
+fi
+# The Python: the launcher, the tests, the tools and the map page's server, and the bin/
+# scripts, which have no .py to find them by.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  python=$(git ls-files --cached --others --exclude-standard -- '*.py' 'bin/*')
+else
+  python=$(find . -path ./build -prune -o -name '*.py' -print; ls bin/*)
+fi
+# shellcheck disable=SC2086
+if black --quiet --check --line-length 100 $python && flake8 $python; then
+  echo "every Python file is in the house style"
+else
+  echo "Python not in the house style (black --line-length 100 FILE lays a file out)"
   status=1
 fi
 exit $status

@@ -20,12 +20,14 @@ from pathlib import Path
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # NAME TYPE "file"; a dialog's FONT 8, "face" line does not match.
 NAMED_FILE = re.compile(
-    r'^\s*\w+\s+(?:BITMAP|ICON|CURSOR|RCDATA|FONT|HTML|MANIFEST)\s+"([^"]+)"', re.MULTILINE)
+    r'^\s*\w+\s+(?:BITMAP|ICON|CURSOR|RCDATA|FONT|HTML|MANIFEST)\s+"([^"]+)"', re.MULTILINE
+)
 
 
 def ninja(build, *args):
-    return subprocess.run(["ninja", "-C", str(build), *args], check=True,
-                          capture_output=True, text=True).stdout
+    return subprocess.run(
+        ["ninja", "-C", str(build), *args], check=True, capture_output=True, text=True
+    ).stdout
 
 
 def cache_value(build, name):
@@ -36,8 +38,11 @@ def cache_value(build, name):
 
 
 def resource_outputs(build):
-    return [line.split(":")[0] for line in ninja(build, "-t", "targets", "all").splitlines()
-            if line.split(":")[0].endswith(".rc.res")]
+    return [
+        line.split(":")[0]
+        for line in ninja(build, "-t", "targets", "all").splitlines()
+        if line.split(":")[0].endswith(".rc.res")
+    ]
 
 
 def script_of(build, res):
@@ -71,10 +76,23 @@ def main():
     source, build = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
     with tempfile.TemporaryDirectory(prefix="resource-rebuild-") as scratch:
         copy, copy_build = Path(scratch) / "src", Path(scratch) / "build"
-        shutil.copytree(source, copy, ignore=lambda folder, names: (
-            [n for n in names if n in ("build", ".git")] if Path(folder) == source else []))
-        configure = ["cmake", "-S", str(copy), "-B", str(copy_build), "-G", "Ninja",
-                     "-DCMAKE_BUILD_TYPE=" + cache_value(build, "CMAKE_BUILD_TYPE")]
+        shutil.copytree(
+            source,
+            copy,
+            ignore=lambda folder, names: (
+                [n for n in names if n in ("build", ".git")] if Path(folder) == source else []
+            ),
+        )
+        configure = [
+            "cmake",
+            "-S",
+            str(copy),
+            "-B",
+            str(copy_build),
+            "-G",
+            "Ninja",
+            "-DCMAKE_BUILD_TYPE=" + cache_value(build, "CMAKE_BUILD_TYPE"),
+        ]
         toolchain = cache_value(build, "CMAKE_TOOLCHAIN_FILE")
         if toolchain:
             configure.append("-DCMAKE_TOOLCHAIN_FILE=" + toolchain)

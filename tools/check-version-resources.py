@@ -9,16 +9,19 @@ import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "launcher"))
+sys.path.insert(
+    0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "launcher")
+)
 from gondrel_launcher import contract  # noqa: E402
 
 # The about texts, read from the dialog templates of the two programs (both layouts of the
 # editor).
 ABOUT_CONTROLS = {
     "gondrel.exe": ("gondrel", [("IDD_STATUS", "IDC_VERSION")]),
-    "settings.exe": ("settings", [("IDD_EDITOR_POCKETPC", "IDC_ABOUT"),
-                                  ("IDD_EDITOR_SMARTPHONE", "IDC_ABOUT")]),
+    "settings.exe": (
+        "settings",
+        [("IDD_EDITOR_POCKETPC", "IDC_ABOUT"), ("IDD_EDITOR_SMARTPHONE", "IDC_ABOUT")],
+    ),
 }
 
 
@@ -28,8 +31,9 @@ def about_texts(name):
 
 
 def problems(windres, version, path):
-    decoded = subprocess.run([windres, "-J", "coff", "-i", path, "-O", "rc"],
-                             capture_output=True, text=True)
+    decoded = subprocess.run(
+        [windres, "-J", "coff", "-i", path, "-O", "rc"], capture_output=True, text=True
+    )
     if decoded.returncode != 0:
         return [f"windres cannot read it: {decoded.stderr.strip()}"]
     rc = decoded.stdout
@@ -39,11 +43,16 @@ def problems(windres, version, path):
     for field in ("FILEVERSION", "PRODUCTVERSION"):
         match = re.search(rf"^\s*{field} (.*)$", rc, re.M)
         if not match or match.group(1).strip() != numbers:
-            found.append(f"{field} is {match.group(1).strip() if match else 'missing'}, "
-                         f"not {numbers}")
+            found.append(
+                f"{field} is {match.group(1).strip() if match else 'missing'}, " f"not {numbers}"
+            )
     values = dict(re.findall(r'VALUE "(\w+)", "([^"]*)"', rc))
-    expected = {"ProductName": "Gondrel", "ProductVersion": version, "FileVersion": version,
-                "OriginalFilename": os.path.basename(path)}
+    expected = {
+        "ProductName": "Gondrel",
+        "ProductVersion": version,
+        "FileVersion": version,
+        "OriginalFilename": os.path.basename(path),
+    }
     for name, value in expected.items():
         if values.get(name) != value:
             found.append(f'{name} is "{values.get(name, "missing")}", not "{value}"')

@@ -58,15 +58,16 @@ def show_result(run, started, display):
     if box is None:
         say("Gondrel ended without a message (exit code %d)" % run.wait_exit())
         return 1
-    say("[%4.1f s] message box \"%s\": %s" % (time.monotonic() - started, box.caption, box.text))
+    say('[%4.1f s] message box "%s": %s' % (time.monotonic() - started, box.caption, box.text))
     status = run.status()
     if status != shown:
         say("[%4.1f s] status line: %s" % (time.monotonic() - started, status or "(empty)"))
     copied = wd.clipboard()
     say("clipboard: %s" % (copied if copied is not None else "(no text)"))
     if display:
-        desktop = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
-                                 timeout=10)
+        desktop = subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard"], capture_output=True, timeout=10
+        )
         say("desktop clipboard (xclip): %s" % desktop.stdout.decode("utf-8", "replace"))
         say("press OK in the message box (answered for you in %d s)" % USER_ANSWER_SECONDS)
         try:
@@ -109,8 +110,9 @@ def demo_api(display):
     try:
         say("gpsfake plays %s on 127.0.0.1:%d" % (RECORDING, port))
         started = time.monotonic()
-        run = e2e.GondrelRun("API " + arguments(),
-                             extra_env={"GONDREL_GPSD": "127.0.0.1:%d" % port})
+        run = e2e.GondrelRun(
+            "API " + arguments(), extra_env={"GONDREL_GPSD": "127.0.0.1:%d" % port}
+        )
         try:
             return show_result(run, started, display)
         finally:
@@ -123,8 +125,10 @@ def main():
     sys.stdout.reconfigure(encoding="utf-8")
     source = sys.argv[1] if len(sys.argv) > 1 else "serial"
     display = bool(os.environ.get("DISPLAY"))
-    say("Gondrel demo: %s source, %s" % (source, "on the display " + os.environ["DISPLAY"]
-                                          if display else "headless"))
+    say(
+        "Gondrel demo: %s source, %s"
+        % (source, "on the display " + os.environ["DISPLAY"] if display else "headless")
+    )
     keeper = wd.DesktopKeeper().start()
     try:
         if source == "serial":

@@ -15,7 +15,7 @@ import struct
 import sys
 
 SIZE = 18
-FRAME = (96, 112, 136)        # grey-blue, as (red, green, blue)
+FRAME = (96, 112, 136)  # grey-blue, as (red, green, blue)
 BACKGROUND = (212, 208, 200)  # the dialog face the corners fade into
 
 # (top colour, bottom colour) of each face.
@@ -61,7 +61,11 @@ def bitmap(top, bottom):
 def main(argv):
     check = "--check" in argv
     args = [a for a in argv if a != "--check"]
-    out_dir = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+    out_dir = (
+        args[0]
+        if args
+        else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+    )
     stale = []
     for name, (top, bottom) in FACES.items():
         data = bitmap(top, bottom)
@@ -77,7 +81,10 @@ def main(argv):
             with open(path, "wb") as f:
                 f.write(data)
     if stale:
-        print("lamp bitmaps out of date (run tools/make_lamps.py): " + ", ".join(stale), file=sys.stderr)
+        print(
+            "lamp bitmaps out of date (run tools/make_lamps.py): " + ", ".join(stale),
+            file=sys.stderr,
+        )
         return 1
     return 0
 

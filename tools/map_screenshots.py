@@ -18,8 +18,10 @@ POSITION = "lat=55.755800&lon=37.617600"
 
 
 def viewport(page, width, height, mobile):
-    page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+    page.driver.execute_cdp_cmd(
+        "Emulation.setDeviceMetricsOverride",
+        {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile},
+    )
 
 
 def main():
@@ -27,14 +29,18 @@ def main():
         viewport(page, 900, 600, False)
         page.open(POSITION + "&t=h")
         # Leaflet fades new tiles in: wait until every tile is drawn fully.
-        page.wait_for("return Array.prototype.every.call(document.querySelectorAll("
-                      "'.leaflet-tile'), function (t) { return getComputedStyle(t).opacity === '1'; })")
+        page.wait_for(
+            "return Array.prototype.every.call(document.querySelectorAll("
+            "'.leaflet-tile'), function (t) { return getComputedStyle(t).opacity === '1'; })"
+        )
         page.driver.save_screenshot(os.path.join(OUT, "map-full.png"))
     with MapPage("screenshots") as page:
         viewport(page, 320, 480, True)
         page.open(POSITION + "&t=n&s=1", wait_map=False)
-        page.wait_for("return Array.prototype.every.call(document.images, "
-                      "function (i) { return i.complete; })")
+        page.wait_for(
+            "return Array.prototype.every.call(document.images, "
+            "function (i) { return i.complete; })"
+        )
         page.driver.save_screenshot(os.path.join(OUT, "map-lite.png"))
     print("map screenshots in docs/screenshots: map-full.png, map-lite.png")
     return 0

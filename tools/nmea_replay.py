@@ -52,7 +52,7 @@ def rewrite_sentence(line, void, no_fix):
     star = line.find(b"*")
     if star < 0:
         return line
-    body, tail = line[1:star], line[star + 3:]
+    body, tail = line[1:star], line[star + 3 :]
     fields = body.split(b",")
     kind = fields[0]
     if kind == b"GPRMC" and len(fields) > 2:
@@ -75,7 +75,7 @@ def retalk(line, talker):
     if not line.startswith(b"$GP") or star < 0:
         return line
     body = talker + line[3:star]
-    return b"$" + body + b"*" + checksum(body) + line[star + 3:]
+    return b"$" + body + b"*" + checksum(body) + line[star + 3 :]
 
 
 def noise(count, generator):
@@ -137,7 +137,7 @@ def replay(fd, lines, first_number, args, log, gate=None):
     while True:
         for offset, line in enumerate(lines):
             for i in range(0, len(line), args.chunk):
-                piece = line[i:i + args.chunk]
+                piece = line[i : i + args.chunk]
                 pacer.wait_for(len(piece))
                 if gate is not None and line_rate(gate[0]) != gate[1]:
                     piece = noise(len(piece), generator)

@@ -146,8 +146,9 @@ class Resources(Header):
 
     def control_text(self, dialog, control):
         """The text a control of dialog template `dialog` is created with."""
-        return self._entry(self._dialog(dialog)["controls"], control,
-                           f"{dialog} has no control {control}")
+        return self._entry(
+            self._dialog(dialog)["controls"], control, f"{dialog} has no control {control}"
+        )
 
     def _dialog(self, name):
         return self._entry(self._dialogs, name, f"no dialog {name}")
@@ -221,10 +222,14 @@ def resources(program):
 
 def _constants(header):
     """The `inline constexpr` texts and numbers of one of our headers: {"kName": value}."""
-    found = re.findall(r'constexpr\s[^=;]*?\b(k\w+)(?:\[\])?\s*=\s*'
-                       r'(L?"(?:[^"\\\n]|\\.)*"|\d+)\s*;', _uncomment(_read(header)))
-    return {name: _literal(value.lstrip("L")) if value.endswith('"') else int(value)
-            for name, value in found}
+    found = re.findall(
+        r"constexpr\s[^=;]*?\b(k\w+)(?:\[\])?\s*=\s*" r'(L?"(?:[^"\\\n]|\\.)*"|\d+)\s*;',
+        _uncomment(_read(header)),
+    )
+    return {
+        name: _literal(value.lstrip("L")) if value.endswith('"') else int(value)
+        for name, value in found
+    }
 
 
 def tray_names():

@@ -13,8 +13,7 @@ def _tool():
     if os.environ.get("WAYLAND_DISPLAY"):
         return [["wl-copy"], ["wl-copy", "--primary"]], "wl-clipboard"
     if os.environ.get("DISPLAY"):
-        return [["xclip", "-selection", name, "-in"] for name in ("clipboard", "primary")], \
-            "xclip"
+        return [["xclip", "-selection", name, "-in"] for name in ("clipboard", "primary")], "xclip"
     return None
 
 
@@ -30,15 +29,22 @@ def keep(text):
     commands, package = tool
     name = commands[0][0]
     if shutil.which(name) is None:
-        return (f"{name} is not installed, so the clipboard empties when Gondrel "
-                f"ends (install {package} to keep it)")
+        return (
+            f"{name} is not installed, so the clipboard empties when Gondrel "
+            f"ends (install {package} to keep it)"
+        )
     for command in commands:
         # The tool forks and serves the text from the background: it gets none of our
         # streams, so a reader of our output is not kept waiting for it.
         try:
-            result = subprocess.run(command, input=text.encode("utf-8"),
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                    start_new_session=True, timeout=10)
+            result = subprocess.run(
+                command,
+                input=text.encode("utf-8"),
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                start_new_session=True,
+                timeout=10,
+            )
         except subprocess.TimeoutExpired:
             return f"{name} did not take the text"
         if result.returncode != 0:

@@ -7,9 +7,28 @@ import subprocess
 import sys
 import time
 
-from . import (desktop_clipboard, gpsd_address, gpsd_private, gpsd_watch, launch_args, layout,
-               map_link, options, plan, prefix_setup, recording_check, relay, replay, run_locks,
-               session, settings_ini, shortcut_file, sources, windriver, x_display)
+from . import (
+    desktop_clipboard,
+    gpsd_address,
+    gpsd_private,
+    gpsd_watch,
+    launch_args,
+    layout,
+    map_link,
+    options,
+    plan,
+    prefix_setup,
+    recording_check,
+    relay,
+    replay,
+    run_locks,
+    session,
+    settings_ini,
+    shortcut_file,
+    sources,
+    windriver,
+    x_display,
+)
 from . import wine as winelib
 from .errors import GONDREL_ERROR, INTERRUPTED, NO_FIX, OK, USAGE, WINE, LauncherError
 
@@ -23,8 +42,11 @@ def say(text):
 def _require(*paths):
     for path in paths:
         if not os.path.isfile(path):
-            raise LauncherError(f"{path} is missing: build Gondrel (make) and install it "
-                                "(make install), or set GONDREL_PROGRAMS.", WINE)
+            raise LauncherError(
+                f"{path} is missing: build Gondrel (make) and install it "
+                "(make install), or set GONDREL_PROGRAMS.",
+                WINE,
+            )
 
 
 def _plan(request, wine, where):
@@ -34,23 +56,27 @@ def _plan(request, wine, where):
     source = "gpsd" if request.via_gpsd else request.source
     if request.shortcut is not None:
         path, target, arguments = shortcut_file.find(wine.prefix, request.shortcut)
-        chosen = plan.make(source, request.settings,
-                           plan.from_shortcut(request.shortcut, arguments))
+        chosen = plan.make(
+            source, request.settings, plan.from_shortcut(request.shortcut, arguments)
+        )
         if chosen.as_saved:
             _require(where.shortcut_starter)
             return chosen, [where.shortcut_starter, winelib.windows_path(path)]
     else:
         ini = os.path.join(where.programs, "settings.ini")
-        chosen = plan.make(source, request.settings,
-                           plan.from_settings_file(ini, settings_ini.read(ini)))
+        chosen = plan.make(
+            source, request.settings, plan.from_settings_file(ini, settings_ini.read(ini))
+        )
     program = os.path.join(where.programs, "gondrel.exe")
     _require(program)
     arguments = chosen.command_line.split(" ") if chosen.command_line else []
     return chosen, [program] + arguments
 
 
-_ENDINGS = {NO_FIX: "No position before the time-out; Gondrel was stopped.",
-            INTERRUPTED: "Stopped."}
+_ENDINGS = {
+    NO_FIX: "No position before the time-out; Gondrel was stopped.",
+    INTERRUPTED: "Stopped.",
+}
 
 
 def _report(outcome, desktop):
@@ -97,8 +123,7 @@ def _source(request, chosen, where, wine, stack):
     unused = gpsd_address.DEFAULT_HOST, gpsd_address.DEFAULT_PORT
     if request.source == "device":
         sources.check_device(request.device)
-        running = relay.Relay(request.device, request.baud, link, say,
-                              verify=chosen.verify).start()
+        running = relay.Relay(request.device, request.baud, link, say, verify=chosen.verify).start()
         stack.callback(running.stop)
         return unused, running.gone
     recording = sources.check_recording(request.replay)
@@ -113,24 +138,29 @@ def _own_port(request, chosen, command, wine, deadline, stack):
     the plan and command for that port."""
     if chosen.com_number is None:
         return chosen, command
-    check = (lambda: sources.check_device(request.device)) if request.source == "device" \
-        else None
-    number, hold = prefix_setup.take_port(wine, chosen.com_number, chosen.as_saved, deadline,
-                                          check, say)
+    check = (lambda: sources.check_device(request.device)) if request.source == "device" else None
+    number, hold = prefix_setup.take_port(
+        wine, chosen.com_number, chosen.as_saved, deadline, check, say
+    )
     stack.callback(hold.release)
     if number == chosen.com_number:
         return chosen, command
     # The launcher composed the command line: its first argument is the port.
-    return (dataclasses.replace(chosen, com_number=number),
-            [command[0], launch_args.com_port_name(number), *command[2:]])
+    return (
+        dataclasses.replace(chosen, com_number=number),
+        [command[0], launch_args.com_port_name(number), *command[2:]],
+    )
 
 
 def _graphics(request):
     display = "" if request.headless else os.environ.get("DISPLAY", "")
     if display and not x_display.reachable(display):
-        raise LauncherError(f"The display {display} (DISPLAY) cannot be reached: no X server "
-                            "answers there. Run with --headless to do without a window, or "
-                            "set DISPLAY to a running desktop's display.", USAGE)
+        raise LauncherError(
+            f"The display {display} (DISPLAY) cannot be reached: no X server "
+            "answers there. Run with --headless to do without a window, or "
+            "set DISPLAY to a running desktop's display.",
+            USAGE,
+        )
     return ("x11" if display else "null"), display
 
 
@@ -148,17 +178,31 @@ def run(request):
     with contextlib.ExitStack() as stack:
         chosen, command = _own_port(request, chosen, command, wine, deadline, stack)
         gpsd, gone = _source(request, chosen, where, wine, stack)
-        stack.callback(prefix_setup.prepare(wine, graphics, display, chosen.com_number, say,
-                                            deadline, run_locks.raising(gone)).release)
+        stack.callback(
+            prefix_setup.prepare(
+                wine, graphics, display, chosen.com_number, say, deadline, run_locks.raising(gone)
+            ).release
+        )
         extra = {"GONDREL_GPSD": gpsd_address.for_driver(*gpsd)}
         env = winelib.environment(wine, extra, debug=winelib.PROGRAM_DEBUG)
         driver = windriver.Driver(wine, where.windriver, env)
-        outcome = session.run(wine, driver, command, env, answer=not display,
-                              deadline=deadline, say=None if display else say, gone=gone,
-                              radio=chosen.bluetooth)
+        outcome = session.run(
+            wine,
+            driver,
+            command,
+            env,
+            answer=not display,
+            deadline=deadline,
+            say=None if display else say,
+            gone=gone,
+            radio=chosen.bluetooth,
+        )
     if request.shortcut is not None and outcome.status == SHORTCUT_NOT_STARTED:
-        raise LauncherError(f"The shortcut '{request.shortcut}' names a program that does "
-                            "not start; write it again with gondrel-settings.", WINE)
+        raise LauncherError(
+            f"The shortcut '{request.shortcut}' names a program that does "
+            "not start; write it again with gondrel-settings.",
+            WINE,
+        )
     code = _report(outcome, desktop_clipboard.has_desktop())
     map_link.after_run(outcome.copied, where.programs, request.open, say)
     return code
@@ -176,8 +220,10 @@ def main(argv=None):
         say(str(fault))
         return fault.exit_code
     except subprocess.TimeoutExpired as fault:
-        say(f"{os.path.basename(fault.cmd[0])} did not answer in time; Wine may be stuck "
-            f"(try: WINEPREFIX={layout.prefix_path()} wineserver -k).")
+        say(
+            f"{os.path.basename(fault.cmd[0])} did not answer in time; Wine may be stuck "
+            f"(try: WINEPREFIX={layout.prefix_path()} wineserver -k)."
+        )
         return WINE
     except KeyboardInterrupt:
         return INTERRUPTED

@@ -20,8 +20,10 @@ def _ipv6(host, text):
     except ValueError:
         raise ValueError(f"'{text}': {host} is not an IPv6 address") from None
     if address.scope_id is not None and not _SCOPE.fullmatch(address.scope_id):
-        raise ValueError(f"'{text}': after % comes a network interface (such as eth0), at "
-                         "most 15 letters, digits, '_', '.' or '-'")
+        raise ValueError(
+            f"'{text}': after % comes a network interface (such as eth0), at "
+            "most 15 letters, digits, '_', '.' or '-'"
+        )
     return host
 
 
@@ -31,8 +33,10 @@ def _host_name(host, text):
     try:
         host.encode("idna")
     except UnicodeError:
-        raise ValueError(f"'{text}': {host} is not a host name (each part between dots has "
-                         "1 to 63 characters)") from None
+        raise ValueError(
+            f"'{text}': {host} is not a host name (each part between dots has "
+            "1 to 63 characters)"
+        ) from None
     return host
 
 
@@ -61,9 +65,10 @@ def parse(text):
         try:
             return _ipv6(text, text), DEFAULT_PORT
         except ValueError:
-            raise ValueError(f"'{text}' is not a gpsd address: after the host comes at most "
-                             "one ':PORT' (an IPv6 host goes in brackets: [IPv6]:port)") \
-                from None
+            raise ValueError(
+                f"'{text}' is not a gpsd address: after the host comes at most "
+                "one ':PORT' (an IPv6 host goes in brackets: [IPv6]:port)"
+            ) from None
     match = _PLAIN.fullmatch(text)
     if match is None:
         raise ValueError(f"'{text}' is not a gpsd address ({_FORMS})")

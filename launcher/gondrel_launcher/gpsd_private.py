@@ -24,22 +24,28 @@ def _free_port():
 class PrivateGpsd:
     def __init__(self, device):
         if shutil.which("gpsd") is None:
-            raise LauncherError("--via-gpsd needs gpsd: install it (sudo apt install gpsd).",
-                                SOURCE)
+            raise LauncherError(
+                "--via-gpsd needs gpsd: install it (sudo apt install gpsd).", SOURCE
+            )
         self.address = ("127.0.0.1", _free_port())
         self._log = tempfile.TemporaryFile()
         # -N: stay in the foreground, our child; -n: read the device before any client asks.
         self._process = subprocess.Popen(
             ["gpsd", "-N", "-n", "-S", str(self.address[1]), device],
-            stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log,
-            start_new_session=True)
+            stdin=subprocess.DEVNULL,
+            stdout=self._log,
+            stderr=self._log,
+            start_new_session=True,
+        )
         deadline = time.monotonic() + _START_SECONDS
         while not self._accepting():
             if self._process.poll() is not None or time.monotonic() > deadline:
                 details = self._details()
                 self.stop()
-                raise LauncherError(f"gpsd could not start on {device}"
-                                    + (f": {details}" if details else "."), SOURCE)
+                raise LauncherError(
+                    f"gpsd could not start on {device}" + (f": {details}" if details else "."),
+                    SOURCE,
+                )
             time.sleep(0.05)
 
     def _accepting(self):

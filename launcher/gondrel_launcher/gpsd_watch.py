@@ -22,8 +22,11 @@ _LINE_ROOM = 1 << 16  # longer than any of gpsd's reports
 
 
 def _has_fix(report):
-    return (report.get("mode", 0) >= 2 and isinstance(report.get("lat"), (int, float))
-            and isinstance(report.get("lon"), (int, float)))
+    return (
+        report.get("mode", 0) >= 2
+        and isinstance(report.get("lat"), (int, float))
+        and isinstance(report.get("lon"), (int, float))
+    )
 
 
 def _in_view(report):
@@ -95,11 +98,13 @@ class GpsdState:
 
     def poll(self, now):
         texts = []
-        for name, due in (("silent listener", self._silent_listener(now)),
-                          ("no receiver", self._no_receiver(now)),
-                          ("nothing read", self._nothing_read(now)),
-                          ("no fix", self._no_fix(now)),
-                          ("closed", self._closed)):
+        for name, due in (
+            ("silent listener", self._silent_listener(now)),
+            ("no receiver", self._no_receiver(now)),
+            ("nothing read", self._nothing_read(now)),
+            ("no fix", self._no_fix(now)),
+            ("closed", self._closed),
+        ):
             if due and name not in self._said and not self._fix and self.gone is None:
                 self._said.add(name)
                 texts.append(self._text(name))
@@ -109,8 +114,12 @@ class GpsdState:
         return self._greeted is None and now - self._started >= GREETING_SECONDS
 
     def _no_receiver(self, now):
-        return (self._greeted is not None and not self._devices and not self._had_device
-                and now - self._greeted >= NO_RECEIVER_SECONDS)
+        return (
+            self._greeted is not None
+            and not self._devices
+            and not self._had_device
+            and now - self._greeted >= NO_RECEIVER_SECONDS
+        )
 
     def _nothing_read(self, now):
         first = min(self._devices.values(), default=None)
@@ -120,28 +129,35 @@ class GpsdState:
         if self._heard is None:
             return False
         waited = now - self._heard
-        return waited >= NO_FIX_SECONDS and (self._in_view is not None
-                                             or waited >= NO_SKY_SECONDS)
+        return waited >= NO_FIX_SECONDS and (self._in_view is not None or waited >= NO_SKY_SECONDS)
 
     def _receivers(self):
         return " and ".join(sorted(self._devices)) or self.device
 
     def _text(self, name):
         if name == "silent listener":
-            return (f"Nothing answers at {self.where} as gpsd would: something accepts the "
-                    f"connection, but has said nothing for {GREETING_SECONDS:.0f} seconds. "
-                    "Check the address in --gpsd (or GONDREL_GPSD).")
+            return (
+                f"Nothing answers at {self.where} as gpsd would: something accepts the "
+                f"connection, but has said nothing for {GREETING_SECONDS:.0f} seconds. "
+                "Check the address in --gpsd (or GONDREL_GPSD)."
+            )
         if name == "no receiver":
-            return (f"gpsd at {self.where} has no receiver. Plug one in (gpsd adds USB "
-                    "receivers itself), or name it where gpsd is started (DEVICES in "
-                    "/etc/default/gpsd); or use --device PATH.")
+            return (
+                f"gpsd at {self.where} has no receiver. Plug one in (gpsd adds USB "
+                "receivers itself), or name it where gpsd is started (DEVICES in "
+                "/etc/default/gpsd); or use --device PATH."
+            )
         if name == "nothing read":
-            return (f"gpsd has {self._receivers()}, but has read nothing from it for "
-                    f"{SILENCE_SECONDS:.0f} seconds: {nmea_watch.SWITCHED_ON}")
+            return (
+                f"gpsd has {self._receivers()}, but has read nothing from it for "
+                f"{SILENCE_SECONDS:.0f} seconds: {nmea_watch.SWITCHED_ON}"
+            )
         if name == "no fix":
             view = "" if self._in_view is None else f" ({self._in_view} satellites in view)"
-            return (f"gpsd reads {self._receivers()}, but the receiver has no fix yet{view}. "
-                    f"{nmea_watch.FIRST_FIX}")
+            return (
+                f"gpsd reads {self._receivers()}, but the receiver has no fix yet{view}. "
+                f"{nmea_watch.FIRST_FIX}"
+            )
         return f"gpsd at {self.where} ended the connection: has it been stopped?"
 
 

@@ -15,8 +15,13 @@ SETTING_NAMES = ("map_type", "lite", "bluetooth", "coordinates", "verify")
 PORT_ROOM = 9  # characters of the port name that Gondrel keeps
 
 # Gondrel's own defaults for the five values after the port.
-DEFAULT_SETTINGS = {"map_type": "n", "lite": False, "bluetooth": False,
-                    "coordinates": False, "verify": True}
+DEFAULT_SETTINGS = {
+    "map_type": "n",
+    "lite": False,
+    "bluetooth": False,
+    "coordinates": False,
+    "verify": True,
+}
 
 _COM_PORT = re.compile(r"(?:\\\\\.\\)?COM([1-9][0-9]{0,2}):?", re.IGNORECASE)
 

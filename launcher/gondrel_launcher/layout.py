@@ -40,20 +40,28 @@ def find():
     if chosen:
         programs = os.path.abspath(chosen)
         if not os.path.isfile(os.path.join(programs, "gondrel.exe")):
-            raise LauncherError(f"GONDREL_PROGRAMS names {programs}, which holds no "
-                                "gondrel.exe: point it at a folder of built programs (such "
-                                "as build/win/bin), or unset it.", WINE)
+            raise LauncherError(
+                f"GONDREL_PROGRAMS names {programs}, which holds no "
+                "gondrel.exe: point it at a folder of built programs (such "
+                "as build/win/bin), or unset it.",
+                WINE,
+            )
         beside = os.path.join(os.path.dirname(programs), "tools")
         if _has_helpers(beside):
             helpers = beside
-    return Layout(programs, os.path.join(helpers, "windriver.exe"),
-                  os.path.join(helpers, "shortcut-launch.exe"), replay_tool)
+    return Layout(
+        programs,
+        os.path.join(helpers, "windriver.exe"),
+        os.path.join(helpers, "shortcut-launch.exe"),
+        replay_tool,
+    )
 
 
 def prefix_path():
     """Gondrel's private Wine prefix: GONDREL_PREFIX, else in the XDG data folder."""
     if os.environ.get("GONDREL_PREFIX"):
         return os.path.abspath(os.environ["GONDREL_PREFIX"])
-    data = os.environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"),
-                                                           ".local", "share")
+    data = os.environ.get("XDG_DATA_HOME") or os.path.join(
+        os.path.expanduser("~"), ".local", "share"
+    )
     return os.path.join(data, "gondrel", "prefix")

@@ -19,7 +19,8 @@ PLACEHOLDER_NOTE = (
     "This link opens only where the map page is served, and {host} is the build's "
     "placeholder, which serves none. To see the page on this machine, run `make map-demo` "
     "in Gondrel's source; to build for a real host, "
-    "`make CMAKE_ARGS=-DGONDREL_MAP_HOST=HOST[:PORT]` (see docs/map-page.md).")
+    "`make CMAKE_ARGS=-DGONDREL_MAP_HOST=HOST[:PORT]` (see docs/map-page.md)."
+)
 
 
 def build_host(programs):
@@ -55,13 +56,21 @@ def placeholder_note(copied, programs):
 def open_link(copied):
     """Opens a copied map link with xdg-open; None when done, else why not."""
     if link_host(copied) is None:
-        return "Gondrel copied no map link (the coordinates setting is on), so there is nothing to open"
+        return (
+            "Gondrel copied no map link (the coordinates setting is on),"
+            " so there is nothing to open"
+        )
     if shutil.which("xdg-open") is None:
         return "xdg-open is not installed (package xdg-utils), so the link was not opened"
     try:
-        result = subprocess.run(["xdg-open", copied], stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                start_new_session=True, timeout=30)
+        result = subprocess.run(
+            ["xdg-open", copied],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE,
+            start_new_session=True,
+            timeout=30,
+        )
     except subprocess.TimeoutExpired:
         return "xdg-open did not return within 30 s"
     if result.returncode != 0:
@@ -70,8 +79,10 @@ def open_link(copied):
     return None
 
 
-NO_DESKTOP = ("There is no desktop to open the link on (neither DISPLAY nor WAYLAND_DISPLAY "
-              "is set), so it was not opened")
+NO_DESKTOP = (
+    "There is no desktop to open the link on (neither DISPLAY nor WAYLAND_DISPLAY "
+    "is set), so it was not opened"
+)
 
 
 def after_run(copied, programs, open_it, say, desktop=None):

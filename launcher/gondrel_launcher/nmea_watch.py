@@ -45,8 +45,9 @@ def has_fix(kind, fields):
 
 def went_away(device):
     """Why a run ends when its receiver has gone."""
-    return (f"{device} went away (unplugged, or its Bluetooth link was lost); Gondrel was "
-            "stopped.")
+    return (
+        f"{device} went away (unplugged, or its Bluetooth link was lost); Gondrel was " "stopped."
+    )
 
 
 def rate_advice(tried):
@@ -59,7 +60,7 @@ def rate_advice(tried):
 
 
 def rmc_status(kind, fields):
-    """"A" (valid) or "V" (void) of an RMC sentence; None for any other sentence."""
+    """ "A" (valid) or "V" (void) of an RMC sentence; None for any other sentence."""
     return fields[1] if kind == "RMC" and len(fields) > 1 and fields[1] in ("A", "V") else None
 
 
@@ -162,9 +163,13 @@ class Watch:
 
     def poll(self, now):
         texts = []
-        for name, due in (("silence", self._silent(now)), ("garbled", self._garbled(now)),
-                          ("no fix", self._no_fix(now)), ("other", self._other(now)),
-                          ("void", self._void(now))):
+        for name, due in (
+            ("silence", self._silent(now)),
+            ("garbled", self._garbled(now)),
+            ("no fix", self._no_fix(now)),
+            ("other", self._other(now)),
+            ("void", self._void(now)),
+        ):
             if due and name not in self._said:
                 self._said.add(name)
                 texts.append(self._text(name))
@@ -174,42 +179,59 @@ class Watch:
         return now - (self._last_byte or self._started) >= SILENCE_SECONDS
 
     def _garbled(self, now):
-        return (self.advise_rate and self._first_sentence is None
-                and self._first_byte is not None
-                and now - self._first_byte >= GARBLED_SECONDS
-                and self._bytes >= GARBLED_BYTES)
+        return (
+            self.advise_rate
+            and self._first_sentence is None
+            and self._first_byte is not None
+            and now - self._first_byte >= GARBLED_SECONDS
+            and self._bytes >= GARBLED_BYTES
+        )
 
     def _no_fix(self, now):
-        return (self._first_sentence is not None and not self._gp_fix
-                and not self._other_fix and now - self._first_sentence >= NO_FIX_SECONDS)
+        return (
+            self._first_sentence is not None
+            and not self._gp_fix
+            and not self._other_fix
+            and now - self._first_sentence >= NO_FIX_SECONDS
+        )
 
     def _other(self, now):
         first = min(self._other_fix.values(), default=None)
-        return (not self._gp_fix and first is not None
-                and now - first >= OTHER_FIX_SECONDS)
+        return not self._gp_fix and first is not None and now - first >= OTHER_FIX_SECONDS
 
     def _void(self, now):
-        return (self.verify and self._void_since is not None
-                and now - self._void_since >= VOID_SECONDS)
+        return (
+            self.verify and self._void_since is not None and now - self._void_since >= VOID_SECONDS
+        )
 
     def _text(self, name):
         if name == "silence":
-            return (f"Nothing has arrived from {self.device} for "
-                    f"{SILENCE_SECONDS:.0f} seconds: {SWITCHED_ON}")
+            return (
+                f"Nothing has arrived from {self.device} for "
+                f"{SILENCE_SECONDS:.0f} seconds: {SWITCHED_ON}"
+            )
         if name == "garbled":
-            return (f"Bytes arrive from {self.device} at {self.rate} baud, but no NMEA "
-                    "sentences: the receiver probably sends at another rate "
-                    f"{rate_advice(self.rate)}")
+            return (
+                f"Bytes arrive from {self.device} at {self.rate} baud, but no NMEA "
+                "sentences: the receiver probably sends at another rate "
+                f"{rate_advice(self.rate)}"
+            )
         if name == "void":
-            return (f"The receiver at {self.device} has a fix, but marks it not valid yet "
-                    "($GPRMC says V); Gondrel waits for a valid one. --no-verify takes it "
-                    "all the same.")
+            return (
+                f"The receiver at {self.device} has a fix, but marks it not valid yet "
+                "($GPRMC says V); Gondrel waits for a valid one. --no-verify takes it "
+                "all the same."
+            )
         if name == "no fix":
             seen = sum(self._in_view.values())
             view = f" ({seen} satellites in view)" if self._in_view else ""
-            return (f"NMEA arrives from {self.device}, but the receiver has no fix "
-                    f"yet{view}. {FIRST_FIX}")
+            return (
+                f"NMEA arrives from {self.device}, but the receiver has no fix "
+                f"yet{view}. {FIRST_FIX}"
+            )
         names = " and ".join(sorted(self._other_fix))
-        return (f"The receiver at {self.device} has a fix, but sends it only as {names}; "
-                "Gondrel reads $GP sentences only. Use --device "
-                f"{self.device} --via-gpsd, or --gpsd with a gpsd that reads the receiver.")
+        return (
+            f"The receiver at {self.device} has a fix, but sends it only as {names}; "
+            "Gondrel reads $GP sentences only. Use --device "
+            f"{self.device} --via-gpsd, or --gpsd with a gpsd that reads the receiver."
+        )

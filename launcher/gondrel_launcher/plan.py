@@ -23,6 +23,7 @@ class Plan:
     bluetooth: bool = False  # Gondrel switches the Bluetooth radio on, and off at its end
     verify: bool = True  # Gondrel takes only positions that the receiver marks valid
 
+
 @dataclass
 class Saved:
     origin: str  # for messages: "The settings file PATH", "The shortcut 'NAME'"
@@ -56,16 +57,24 @@ def make(source, given, saved):
     if source is None and port != launch_args.DRIVER_PORT:
         raise LauncherError(
             f"{saved.origin} names the port {port}, a serial port; say where the receiver "
-            "is with --device PATH or --replay FILE (or use --gpsd).", USAGE)
+            "is with --device PATH or --replay FILE (or use --gpsd).",
+            USAGE,
+        )
     settings = {**launch_args.DEFAULT_SETTINGS, **saved.settings, **given}
     number = _suits(port, source)
     if number is not False and not given:
-        return Plan(saved.command_line, number, as_saved=True, bluetooth=settings["bluetooth"],
-                    verify=settings["verify"])
+        return Plan(
+            saved.command_line,
+            number,
+            as_saved=True,
+            bluetooth=settings["bluetooth"],
+            verify=settings["verify"],
+        )
     port, number = _port_for(source, saved.port)
     arguments = launch_args.compose(port, settings)
-    return Plan(" ".join(arguments), number, bluetooth=settings["bluetooth"],
-                verify=settings["verify"])
+    return Plan(
+        " ".join(arguments), number, bluetooth=settings["bluetooth"], verify=settings["verify"]
+    )
 
 
 def from_shortcut(name, arguments):

@@ -50,12 +50,19 @@ def take_port(wine, number, fixed, deadline=None, check=None, say=print):
         return None
 
     port = launch_args.com_port_name(number)
-    busy = (f"{port} is in use by another run of Gondrel" if fixed else
-            "COM1 to COM9 are all in use by other runs of Gondrel")
+    busy = (
+        f"{port} is in use by another run of Gondrel"
+        if fixed
+        else "COM1 to COM9 are all in use by other runs of Gondrel"
+    )
     return run_locks.wait_for(
-        take, f"{busy}; waiting for it to end...",
+        take,
+        f"{busy}; waiting for it to end...",
         f"No position before the time-out: {busy}, and Gondrel was not started.",
-        deadline, check, say)
+        deadline,
+        check,
+        say,
+    )
 
 
 def _recorded_display(wine):
@@ -86,8 +93,11 @@ def _changes(wine, driver, display, com_number):
     for number in sorted(set(_PREMAPPED) | ({com_number} - {None})):
         wanted[(PORTS_KEY, f"COM{number}")] = serial_link(wine, number)
     found = {key: winelib.reg_values(wine, key) for key in (DRIVERS_KEY, PORTS_KEY)}
-    values = {(key, name): value for (key, name), value in wanted.items()
-              if found[key].get(name.lower()) != value}
+    values = {
+        (key, name): value
+        for (key, name), value in wanted.items()
+        if found[key].get(name.lower()) != value
+    }
     return values, driver == "x11" and _recorded_display(wine) != display
 
 
@@ -95,8 +105,10 @@ def _runs_lock(wine, exclusive):
     return lambda: run_locks.try_lock(os.path.join(wine.prefix, _RUNS_LOCK), exclusive)
 
 
-_WAITING = ("Wine must restart with other settings (COM ports, graphics driver or display), "
-            "which would end the other runs of Gondrel; waiting for them to end...")
+_WAITING = (
+    "Wine must restart with other settings (COM ports, graphics driver or display), "
+    "which would end the other runs of Gondrel; waiting for them to end..."
+)
 _LATE = "No position before the time-out: Wine was busy with another run of Gondrel."
 
 

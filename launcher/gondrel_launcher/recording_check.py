@@ -53,11 +53,15 @@ def text(path, survey):
     elif verdict == OTHER_TALKERS:
         names = " and ".join(sorted(survey.other_fixes))
         what = f"has fixes only as {names}, and Gondrel reads $GP sentences only"
-        advice = (f" gpsd reads every talker: gpsfake -P 2948 {path}, then gondrel --gpsd "
-                  "127.0.0.1:2948.")
+        advice = (
+            f" gpsd reads every talker: gpsfake -P 2948 {path}, then gondrel --gpsd "
+            "127.0.0.1:2948."
+        )
     elif verdict == ALL_VOID:
-        what = ("has fixes, but $GPRMC marks every one not valid (V), and Gondrel takes "
-                "only valid ones")
+        what = (
+            "has fixes, but $GPRMC marks every one not valid (V), and Gondrel takes "
+            "only valid ones"
+        )
         advice = " --no-verify takes them all the same."
     else:
         what = "has NMEA sentences, but no fix in the whole recording"

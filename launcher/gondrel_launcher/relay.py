@@ -52,8 +52,9 @@ def open_device(path, baud):
         _configure(fd, baud)
     except termios.error:
         os.close(fd)
-        raise LauncherError(f"{path} is not a serial line (its rate cannot be set).",
-                            SOURCE) from None
+        raise LauncherError(
+            f"{path} is not a serial line (its rate cannot be set).", SOURCE
+        ) from None
     return fd
 
 
@@ -122,8 +123,13 @@ class Relay(Background):
             self.say(text)
 
     def _run(self):
-        watch = nmea_watch.Watch(self.device, self.clock(), self.rate,
-                                 advise_rate=self.baud != "auto", verify=self.verify)
+        watch = nmea_watch.Watch(
+            self.device,
+            self.clock(),
+            self.rate,
+            advise_rate=self.baud != "auto",
+            verify=self.verify,
+        )
         if self.baud == "auto" and not self._search(watch):
             return
         while not self._stopping.is_set():
@@ -154,10 +160,12 @@ class Relay(Background):
             rounds += 1
             if rounds == 1:
                 rates = ", ".join(str(rate) for rate in AUTO_RATES)
-                self.say(f"No NMEA from {self.device} at any of {rates} baud; still trying. "
-                         "If you know the receiver's rate, give it with --baud N; "
-                         f"--device {self.device} --via-gpsd reads it at any rate, in any "
-                         "protocol gpsd knows.")
+                self.say(
+                    f"No NMEA from {self.device} at any of {rates} baud; still trying. "
+                    "If you know the receiver's rate, give it with --baud N; "
+                    f"--device {self.device} --via-gpsd reads it at any rate, in any "
+                    "protocol gpsd knows."
+                )
         return False
 
     def _try(self, rate, watch):

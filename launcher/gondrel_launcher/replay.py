@@ -21,18 +21,23 @@ class Feeder:
 
 
 def _quiet(command):
-    return subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
+    return subprocess.Popen(
+        command,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+        start_new_session=True,
+    )
 
 
 def start(tool, recording, port):
     """Starts the pair, with Wine's end at `port`, and the replay; the feeder."""
     if shutil.which("socat") is None:
-        raise LauncherError("--replay needs socat: install it (sudo apt install socat).",
-                            SOURCE)
+        raise LauncherError("--replay needs socat: install it (sudo apt install socat).", SOURCE)
     if not os.path.isfile(tool):
-        raise LauncherError(f"The replay tool {tool} is missing: install Gondrel again "
-                            "(make install).", WINE)
+        raise LauncherError(
+            f"The replay tool {tool} is missing: install Gondrel again " "(make install).", WINE
+        )
     folder = os.path.dirname(port)
     os.makedirs(folder, exist_ok=True)
     feed = os.path.join(folder, "feed")
@@ -45,8 +50,9 @@ def start(tool, recording, port):
     while not (os.path.exists(port) and os.path.exists(feed)):
         if socat.poll() is not None or time.monotonic() > deadline:
             stop(feeder)
-            raise LauncherError("socat could not make the pseudo-terminals for the "
-                                "replay.", SOURCE)
+            raise LauncherError(
+                "socat could not make the pseudo-terminals for the " "replay.", SOURCE
+            )
         time.sleep(0.02)
     feeder.replay = _quiet([sys.executable, tool, "--loop", feed, recording])
     return feeder

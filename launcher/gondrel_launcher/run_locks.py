@@ -54,8 +54,7 @@ def wait_for(take, waiting, timed_out, deadline=None, check=None, say=print):
             raise LauncherError(timed_out, NO_FIX)
         if check is not None:
             check()
-        time.sleep(_TICK if deadline is None else
-                   max(0.0, min(_TICK, deadline - time.monotonic())))
+        time.sleep(_TICK if deadline is None else max(0.0, min(_TICK, deadline - time.monotonic())))
         held = take()
         if held is not None:
             return held
@@ -64,8 +63,10 @@ def wait_for(take, waiting, timed_out, deadline=None, check=None, say=print):
 def raising(gone):
     """A check for wait_for from `gone` (None, or a source's went-away check, which tells
     the reason): LauncherError(reason, SOURCE) once there is one."""
+
     def check():
         reason = gone() if gone is not None else None
         if reason:
             raise LauncherError(reason, SOURCE)
+
     return check

@@ -46,16 +46,20 @@ class _SourceGone(Exception):
 def _launch(wine, driver, command, env, log, started):
     """Starts `command` through the window driver's "run", which writes a line "pid\tN" into
     `started` for the program and each program it starts, and ends with its exit code."""
-    return subprocess.Popen([wine.loader, driver.path, "run", winelib.windows_path(command[0]),
-                             *command[1:]], stdin=subprocess.DEVNULL, stdout=started,
-                            stderr=log, env=env, start_new_session=True)
+    return subprocess.Popen(
+        [wine.loader, driver.path, "run", winelib.windows_path(command[0]), *command[1:]],
+        stdin=subprocess.DEVNULL,
+        stdout=started,
+        stderr=log,
+        env=env,
+        start_new_session=True,
+    )
 
 
 def _own_processes(started):
     """The Windows process ids that "run" has named so far."""
     text = os.pread(started.fileno(), 1 << 16, 0).decode("utf-8", "replace")
-    return {line.split("\t")[1] for line in text.split("\n")[:-1]
-            if line.startswith("pid\t")}
+    return {line.split("\t")[1] for line in text.split("\n")[:-1] if line.startswith("pid\t")}
 
 
 def _check(deadline, gone):
@@ -129,8 +133,11 @@ def _failure(status, log):
     log.seek(0)
     details = log.read().decode("utf-8", "replace").strip()
     if status == MISSING_DLL_STATUS:
-        raise LauncherError("gondrel.exe could not start: a DLL it needs is missing"
-                            + (f":\n{details}" if details else "."), WINE)
+        raise LauncherError(
+            "gondrel.exe could not start: a DLL it needs is missing"
+            + (f":\n{details}" if details else "."),
+            WINE,
+        )
     return Outcome(GONDREL_ERROR, message=details or None, status=status)
 
 
@@ -154,14 +161,14 @@ def run(wine, driver, command, env, answer, deadline=None, say=None, gone=None, 
     try:
         with tempfile.TemporaryFile() as log, tempfile.TemporaryFile() as started:
             process = _launch(wine, driver, command, env, log, started)
-            return _watched(driver, process, log, started, watch, answer, deadline, say,
-                            gone, stop_seconds)
+            return _watched(
+                driver, process, log, started, watch, answer, deadline, say, gone, stop_seconds
+            )
     finally:
         watch.stop()
 
 
-def _watched(driver, process, log, started, watch, answer, deadline, say, gone,
-             stop_seconds):
+def _watched(driver, process, log, started, watch, answer, deadline, say, gone, stop_seconds):
     window = None
     try:
         window = _find_own_window(driver, process, started, deadline, gone)
@@ -170,8 +177,9 @@ def _watched(driver, process, log, started, watch, answer, deadline, say, gone,
             raise LauncherError("Gondrel's window did not appear.", WINE)
         if window is None:
             # Gondrel ended before its window was seen: a quick fix, answered at once.
-            copied = (watch.text_of(_own_processes(started), 1.0) if process.returncode == 0
-                      else None)
+            copied = (
+                watch.text_of(_own_processes(started), 1.0) if process.returncode == 0 else None
+            )
             return Outcome(OK, copied=copied) if copied else _failure(process.returncode, log)
         box = _wait_for_box(driver, process, window, deadline, say, gone)
     except TimeoutError:

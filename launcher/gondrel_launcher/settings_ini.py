@@ -67,5 +67,5 @@ def read(path, opener=open, clock=time.monotonic, pause=time.sleep):
     except FileNotFoundError:
         return None
     if data.startswith(codecs.BOM_UTF8):
-        data = data[len(codecs.BOM_UTF8):]
+        data = data[len(codecs.BOM_UTF8) :]
     return settings_from_text(data.decode("latin-1"))

@@ -22,30 +22,42 @@ def parse(argv):
     parser = argparse.ArgumentParser(
         prog="gondrel-settings",
         description="Edit Gondrel's settings, save them for `gondrel`, or write Start-menu "
-                    "shortcuts for `gondrel --shortcut NAME`.")
-    parser.add_argument("--layout", choices=sorted(LAYOUTS), default="pocketpc",
-                        help="the editor's layout: a Pocket PC's or a Smartphone's "
-                             "(default pocketpc)")
+        "shortcuts for `gondrel --shortcut NAME`.",
+    )
+    parser.add_argument(
+        "--layout",
+        choices=sorted(LAYOUTS),
+        default="pocketpc",
+        help="the editor's layout: a Pocket PC's or a Smartphone's " "(default pocketpc)",
+    )
     return parser.parse_args(argv)
 
 
 def run(given):
     display = os.environ.get("DISPLAY", "")
     if not display:
-        raise LauncherError("The settings editor needs a display (DISPLAY is not set).",
-                            USAGE)
+        raise LauncherError("The settings editor needs a display (DISPLAY is not set).", USAGE)
     program = os.path.join(layout.find().programs, "settings.exe")
     if not os.path.isfile(program):
-        raise LauncherError(f"{program} is missing: build Gondrel (make) and install it "
-                            "(make install), or set GONDREL_PROGRAMS.", WINE)
+        raise LauncherError(
+            f"{program} is missing: build Gondrel (make) and install it "
+            "(make install), or set GONDREL_PROGRAMS.",
+            WINE,
+        )
     wine = winelib.find(layout.prefix_path())
     prefix_setup.prepare(wine, "x11", display, say=say).release()
-    env = winelib.environment(wine, {"GONDREL_PLATFORM": LAYOUTS[given.layout]},
-                              debug=winelib.PROGRAM_DEBUG)
+    env = winelib.environment(
+        wine, {"GONDREL_PLATFORM": LAYOUTS[given.layout]}, debug=winelib.PROGRAM_DEBUG
+    )
     with tempfile.TemporaryFile() as log:
-        status = subprocess.run([wine.loader, program], stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=log, env=env,
-                                start_new_session=True).returncode
+        status = subprocess.run(
+            [wine.loader, program],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=log,
+            env=env,
+            start_new_session=True,
+        ).returncode
         if status != 0:
             log.seek(0)
             details = log.read().decode("utf-8", "replace").strip()

@@ -17,10 +17,10 @@ def parse(text):
     if head is None:
         return None
     length = int(head.group(1))
-    quoted = text[head.end():head.end() + length]
+    quoted = text[head.end() : head.end() + length]
     if len(quoted) != length or length < 2 or quoted[0] != '"' or quoted[-1] != '"':
         return None
-    rest = text[head.end() + length:]
+    rest = text[head.end() + length :]
     return quoted[1:-1], rest[1:] if rest.startswith(" ") else rest
 
 

@@ -39,8 +39,7 @@ def _unescape(field):
 
 
 def _records(out):
-    return [[_unescape(field) for field in line.split("\t")]
-            for line in out.splitlines() if line]
+    return [[_unescape(field) for field in line.split("\t")] for line in out.splitlines() if line]
 
 
 class Driver:
@@ -52,13 +51,13 @@ class Driver:
     def _run(self, *args, timeout_s=60, deadline=None):
         """(exit code, output) of one command; TimeoutError when it is still running at
         `deadline` (a monotonic time, or None), and is stopped then."""
-        timeout = timeout_s if deadline is None else min(timeout_s,
-                                                         deadline - time.monotonic())
+        timeout = timeout_s if deadline is None else min(timeout_s, deadline - time.monotonic())
         if timeout <= 0:
             raise TimeoutError
         try:
-            return winelib.run_captured(self.wine, [self.path, *args], env=self.env,
-                                        timeout=timeout)
+            return winelib.run_captured(
+                self.wine, [self.path, *args], env=self.env, timeout=timeout
+            )
         except subprocess.TimeoutExpired:
             if timeout < timeout_s:
                 raise TimeoutError from None
@@ -68,12 +67,19 @@ class Driver:
         """Gondrel's status windows: the top-level windows with a Stop button. TimeoutError
         at `deadline`, as _run says."""
         status, out = self._run("list", "--child", str(STOP_BUTTON), deadline=deadline)
-        return [Window(r[0], r[1], r[4]) for r in _records(out) if len(r) >= 5] \
-            if status == 0 else []
+        return (
+            [Window(r[0], r[1], r[4]) for r in _records(out) if len(r) >= 5] if status == 0 else []
+        )
 
     def message_box(self, process, timeout_ms):
-        status, out = self._run("msgbox", "--pid", process, "--timeout", str(timeout_ms),
-                                timeout_s=timeout_ms / 1000 + 60)
+        status, out = self._run(
+            "msgbox",
+            "--pid",
+            process,
+            "--timeout",
+            str(timeout_ms),
+            timeout_s=timeout_ms / 1000 + 60,
+        )
         records = _records(out)
         if status != 0 or not records or len(records[0]) < 3:
             return None
@@ -117,13 +123,18 @@ class ClipboardWatch:
         self._out = open(self._path, "w+b")
         # Only what the others record from now on: a Windows process id is used again
         # once its process has ended.
-        self._others = {path: os.path.getsize(path) for path in _watch_files(folder)
-                        if path != self._path}
+        self._others = {
+            path: os.path.getsize(path) for path in _watch_files(folder) if path != self._path
+        }
         self._folder = folder
         self._process = subprocess.Popen(
-            [driver.wine.loader, driver.path, "clip-watch"], stdin=subprocess.DEVNULL,
-            stdout=self._out, stderr=subprocess.DEVNULL, env=driver.env,
-            start_new_session=True)
+            [driver.wine.loader, driver.path, "clip-watch"],
+            stdin=subprocess.DEVNULL,
+            stdout=self._out,
+            stderr=subprocess.DEVNULL,
+            env=driver.env,
+            start_new_session=True,
+        )
         ready_by = time.monotonic() + self._READY_SECONDS
         while not _complete_lines(self._path, 0):
             if deadline is not None and time.monotonic() >= deadline:
@@ -131,8 +142,7 @@ class ClipboardWatch:
                 raise TimeoutError
             if self._process.poll() is not None or time.monotonic() > ready_by:
                 self.stop()
-                raise LauncherError("The window driver could not watch Wine's clipboard.",
-                                    WINE)
+                raise LauncherError("The window driver could not watch Wine's clipboard.", WINE)
             time.sleep(0.02)
 
     def _copies(self):
@@ -171,8 +181,9 @@ _WATCH_FOLDER = "gondrel-clipboard"
 
 def _watch_files(folder):
     try:
-        return [os.path.join(folder, name) for name in os.listdir(folder)
-                if name.endswith(".watch")]
+        return [
+            os.path.join(folder, name) for name in os.listdir(folder) if name.endswith(".watch")
+        ]
     except FileNotFoundError:
         return []
 

@@ -51,23 +51,30 @@ def find(prefix):
     loader = _first_program(*LOADERS)
     server = _first_program(*SERVERS)
     if loader is None or server is None:
-        raise LauncherError("Wine is not installed: install it (on Debian and Ubuntu: "
-                            "sudo apt install wine64) and try again.", WINE)
+        raise LauncherError(
+            "Wine is not installed: install it (on Debian and Ubuntu: "
+            "sudo apt install wine64) and try again.",
+            WINE,
+        )
     return Wine(loader, server, prefix)
 
 
 def environment(wine, extra=None, debug=QUIET_DEBUG):
-    env = dict(os.environ, WINEPREFIX=wine.prefix, WINEDEBUG=debug,
-               WINEDLLOVERRIDES=OVERRIDES)
+    env = dict(os.environ, WINEPREFIX=wine.prefix, WINEDEBUG=debug, WINEDLLOVERRIDES=OVERRIDES)
     env.update(extra or {})
     return env
 
 
 def _spawn(wine, command, env=None):
     """Starts `command` with all three streams on /dev/null in a session of its own."""
-    return subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, env=env or environment(wine),
-                            start_new_session=True)
+    return subprocess.Popen(
+        command,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+        env=env or environment(wine),
+        start_new_session=True,
+    )
 
 
 def _detached(wine, command, env=None, timeout=None):
@@ -90,9 +97,15 @@ def run_captured(wine, args, env=None, timeout=60):
     """(exit code, standard output as text) of a Windows program. The output goes
     through a file, never a pipe (see above)."""
     with tempfile.TemporaryFile() as out:
-        result = subprocess.run([wine.loader] + args, stdin=subprocess.DEVNULL, stdout=out,
-                                stderr=subprocess.DEVNULL, env=env or environment(wine),
-                                start_new_session=True, timeout=timeout)
+        result = subprocess.run(
+            [wine.loader] + args,
+            stdin=subprocess.DEVNULL,
+            stdout=out,
+            stderr=subprocess.DEVNULL,
+            env=env or environment(wine),
+            start_new_session=True,
+            timeout=timeout,
+        )
         out.seek(0)
         return result.returncode, out.read().decode("utf-8", "replace")
 
@@ -120,8 +133,11 @@ def _wait_saying(process, wine, say, started, progress_seconds, told):
             if time.monotonic() - started > 300:
                 raise
             size = _megabytes(wine.prefix)
-            text = (f"... {size} MB so far" if size != told.get("size") else
-                    "... Wine is finishing the set-up")
+            text = (
+                f"... {size} MB so far"
+                if size != told.get("size")
+                else "... Wine is finishing the set-up"
+            )
             if text != told.get("text"):
                 say(text)
             told.update(size=size, text=text)
@@ -132,8 +148,10 @@ def create_prefix(wine, say, progress_seconds=2.0):
     has written all of it (its server ends then); later calls find it ready."""
     if os.path.isfile(os.path.join(wine.prefix, "system.reg")):
         return
-    say(f"Setting up Gondrel's Wine prefix in {wine.prefix}, only this once: about "
-        f"{PREFIX_MEGABYTES} MB, some {PREFIX_SECONDS} seconds...")
+    say(
+        f"Setting up Gondrel's Wine prefix in {wine.prefix}, only this once: about "
+        f"{PREFIX_MEGABYTES} MB, some {PREFIX_SECONDS} seconds..."
+    )
     os.makedirs(wine.prefix, exist_ok=True)
     started = time.monotonic()
     steps, told = ([wine.loader, "wineboot", "-i"], [wine.server, "-w"]), {}
@@ -144,12 +162,13 @@ def create_prefix(wine, say, progress_seconds=2.0):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-            raise LauncherError(f"Wine did not finish setting up {wine.prefix}.",
-                                WINE) from None
+            raise LauncherError(f"Wine did not finish setting up {wine.prefix}.", WINE) from None
     if not os.path.isfile(os.path.join(wine.prefix, "system.reg")):
         raise LauncherError(f"Wine could not set up a prefix in {wine.prefix}.", WINE)
-    say(f"The prefix is ready ({_megabytes(wine.prefix)} MB, "
-        f"{time.monotonic() - started:.0f} s).")
+    say(
+        f"The prefix is ready ({_megabytes(wine.prefix)} MB, "
+        f"{time.monotonic() - started:.0f} s)."
+    )
 
 
 def start_server(wine):
@@ -163,8 +182,11 @@ def stop_server(wine):
         _detached(wine, [wine.server, "-k"], timeout=30)
         _detached(wine, [wine.server, "-w"], timeout=30)
     except subprocess.TimeoutExpired:
-        raise LauncherError(f"Wine's server of {wine.prefix} did not stop; is another Wine "
-                            "program running in it?", WINE) from None
+        raise LauncherError(
+            f"Wine's server of {wine.prefix} did not stop; is another Wine "
+            "program running in it?",
+            WINE,
+        ) from None
 
 
 def reg_values(wine, key):

@@ -101,7 +101,7 @@ class ResourceScripts(unittest.TestCase):
                     call()
 
     def test_unknown_name_in_a_text_and_missing_script_are_errors(self):
-        self.write("fixture.rc", SCRIPT.replace("PRODUCT_NAME \" \"", "PRODUKT_NAME \" \""))
+        self.write("fixture.rc", SCRIPT.replace('PRODUCT_NAME " "', 'PRODUKT_NAME " "'))
         with self.assertRaisesRegex(contract.ContractError, "PRODUKT_NAME is not defined"):
             contract.Resources(self.script)
         with self.assertRaisesRegex(contract.ContractError, "cannot read .*gone.rc"):
@@ -120,21 +120,29 @@ class HeaderConstants(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             header = os.path.join(folder, "names.h")
             with open(header, "w", encoding="utf-8") as f:
-                f.write('// kIgnored = L"in a comment";\n'
-                        'inline constexpr wchar_t kKey[] = L"Software\\\\A\\\\B";\n'
-                        'inline constexpr char kPlain[] = "x\\"y";\n'
-                        'inline constexpr std::uint32_t kAnswer = 4;\n')
-            self.assertEqual({"kKey": "Software\\A\\B", "kPlain": 'x"y', "kAnswer": 4},
-                             contract._constants(header))
+                f.write(
+                    '// kIgnored = L"in a comment";\n'
+                    'inline constexpr wchar_t kKey[] = L"Software\\\\A\\\\B";\n'
+                    'inline constexpr char kPlain[] = "x\\"y";\n'
+                    "inline constexpr std::uint32_t kAnswer = 4;\n"
+                )
+            self.assertEqual(
+                {"kKey": "Software\\A\\B", "kPlain": 'x"y', "kAnswer": 4},
+                contract._constants(header),
+            )
 
 
 class WineSettings(unittest.TestCase):
     def test_shell_and_python_read_the_same_values(self):
         settings = contract.wine_environment()
         self.assertIn("wine_loader", settings)
-        script = ". \"$1\"; " + "; ".join(f"printf '%s\\n' \"${name}\"" for name in settings)
-        shell = subprocess.run(["sh", "-c", script, "sh", contract.path("wine.env", "tools")],
-                               capture_output=True, text=True, check=True)
+        script = '. "$1"; ' + "; ".join(f"printf '%s\\n' \"${name}\"" for name in settings)
+        shell = subprocess.run(
+            ["sh", "-c", script, "sh", contract.path("wine.env", "tools")],
+            capture_output=True,
+            text=True,
+            check=True,
+        )
         self.assertEqual(list(settings.values()), shell.stdout.splitlines())
 
 

@@ -49,23 +49,46 @@ class StateTests(unittest.TestCase):
         return texts, state.gone
 
     def test_each_state_once_and_a_fix_quiets_them(self):
-        no_fix = [(0.0, VERSION), (0.0, devices(DEVICE)), (0.5, {"class": "TPV", "mode": 1}),
-                  (1.0, {"class": "SKY", "nSat": 9, "satellites": []})]
+        no_fix = [
+            (0.0, VERSION),
+            (0.0, devices(DEVICE)),
+            (0.5, {"class": "TPV", "mode": 1}),
+            (1.0, {"class": "SKY", "nSat": 9, "satellites": []}),
+        ]
         fix = {"class": "TPV", "mode": 3, "lat": 48.1, "lon": 11.5}
         cases = [
             ("a listener that never speaks", [], 4, ["Nothing answers at 127.0.0.1:2947"]),
             ("no receiver", [(0.0, VERSION), (0.0, devices())], 4, ["has no receiver"]),
-            ("a receiver gpsd reads nothing from", [(0.0, VERSION), (0.0, devices(DEVICE))],
-             6, ["gpsd has /dev/x, but has read nothing from it for 5 seconds"]),
-            ("no fix, satellites in view", no_fix, 5,
-             ["gpsd reads /dev/x, but the receiver has no fix yet (9 satellites in view)"]),
-            ("no fix, no satellites reported: said later",
-             [(0.0, VERSION), (0.0, devices(DEVICE)), (0.5, {"class": "TPV", "mode": 1})],
-             11, ["gpsd reads /dev/x, but the receiver has no fix yet. It needs"]),
-            ("no fix, satellites reported late", no_fix[:3] + [(6.0, no_fix[3][1])], 6.5,
-             ["no fix yet (9 satellites in view)"]),
-            ("a 3D mode without a position is no fix",
-             no_fix + [(1.5, {"class": "TPV", "mode": 3})], 5, ["no fix yet"]),
+            (
+                "a receiver gpsd reads nothing from",
+                [(0.0, VERSION), (0.0, devices(DEVICE))],
+                6,
+                ["gpsd has /dev/x, but has read nothing from it for 5 seconds"],
+            ),
+            (
+                "no fix, satellites in view",
+                no_fix,
+                5,
+                ["gpsd reads /dev/x, but the receiver has no fix yet (9 satellites in view)"],
+            ),
+            (
+                "no fix, no satellites reported: said later",
+                [(0.0, VERSION), (0.0, devices(DEVICE)), (0.5, {"class": "TPV", "mode": 1})],
+                11,
+                ["gpsd reads /dev/x, but the receiver has no fix yet. It needs"],
+            ),
+            (
+                "no fix, satellites reported late",
+                no_fix[:3] + [(6.0, no_fix[3][1])],
+                6.5,
+                ["no fix yet (9 satellites in view)"],
+            ),
+            (
+                "a 3D mode without a position is no fix",
+                no_fix + [(1.5, {"class": "TPV", "mode": 3})],
+                5,
+                ["no fix yet"],
+            ),
             ("a fix in time says nothing", no_fix[:3] + [(1.0, fix)], 8, []),
             ("a receiver found late", [(0.0, VERSION), (0.0, devices()), (1.0, DEVICE)], 4, []),
         ]
@@ -84,8 +107,9 @@ class StateTests(unittest.TestCase):
         self.assertIn("/dev/x went away", gone)
         # One of two receivers going away leaves gpsd one to read.
         other = dict(DEVICE, path="/dev/y")
-        texts, gone = self.said([(0.0, VERSION), (0.0, devices(DEVICE, other)),
-                                 (1.0, gone_device)], 2)
+        texts, gone = self.said(
+            [(0.0, VERSION), (0.0, devices(DEVICE, other)), (1.0, gone_device)], 2
+        )
         self.assertIsNone(gone)
 
 
@@ -122,8 +146,12 @@ class RealGpsdTests(unittest.TestCase):
     def test_a_private_gpsd_s_receiver_silent_or_without_a_fix(self):
         for legend, replay, recording, words in [
             ("silent", [], None, ["but has read nothing from it"]),
-            ("no fix", ["--no-fix"], "bu353s4.log", ["but the receiver has no fix yet",
-                                                     "satellites in view)"]),
+            (
+                "no fix",
+                ["--no-fix"],
+                "bu353s4.log",
+                ["but the receiver has no fix yet", "satellites in view)"],
+            ),
         ]:
             with self.subTest(legend):
                 self.said = Heard()
@@ -145,13 +173,21 @@ class RealGpsdTests(unittest.TestCase):
     def test_a_gpsd_without_receiver(self):
         port = free_port()
         control = os.path.join(self.folder, "control")
-        gpsd = subprocess.Popen(["gpsd", "-N", "-n", "-S", str(port), "-F", control],
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+        gpsd = subprocess.Popen(
+            ["gpsd", "-N", "-n", "-S", str(port), "-F", control],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            start_new_session=True,
+        )
         self.addCleanup(gpsd.wait)
         self.addCleanup(gpsd.terminate)
-        wait_until(lambda: gpsd.poll() is not None or accepting(port), WAIT_SECONDS, 0.05,
-                   f"gpsd on port {port}")
+        wait_until(
+            lambda: gpsd.poll() is not None or accepting(port),
+            WAIT_SECONDS,
+            0.05,
+            f"gpsd on port {port}",
+        )
         self.assertIsNone(gpsd.poll(), "gpsd ended")
         self.watch(("127.0.0.1", port))
         text = self.wait_for_words("has no receiver")

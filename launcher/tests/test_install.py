@@ -10,9 +10,16 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 INSTALL_TOOL = os.path.join(REPO, "tools", "install.sh")
-PROGRAMS = ("bin/gondrel.exe", "bin/settings.exe", "bin/gpsapi.dll", "bin/BTHUTIL.dll",
-            "bin/bttray.exe", "bin/map-host.txt", "tools/windriver.exe",
-            "tools/shortcut-launch.exe")
+PROGRAMS = (
+    "bin/gondrel.exe",
+    "bin/settings.exe",
+    "bin/gpsapi.dll",
+    "bin/BTHUTIL.dll",
+    "bin/bttray.exe",
+    "bin/map-host.txt",
+    "tools/windriver.exe",
+    "tools/shortcut-launch.exe",
+)
 
 
 class PathAdviceTests(unittest.TestCase):
@@ -26,10 +33,14 @@ class PathAdviceTests(unittest.TestCase):
         self.home = os.path.join(self.folder, "home")
 
     def install(self, prefix, path):
-        env = dict(os.environ, HOME=self.home, PATH=path,
-                   DESTDIR=os.path.join(self.folder, "dest"))
-        result = subprocess.run(["sh", INSTALL_TOOL, self.tree, prefix], env=env,
-                                capture_output=True, text=True, timeout=60)
+        env = dict(os.environ, HOME=self.home, PATH=path, DESTDIR=os.path.join(self.folder, "dest"))
+        result = subprocess.run(
+            ["sh", INSTALL_TOOL, self.tree, prefix],
+            env=env,
+            capture_output=True,
+            text=True,
+            timeout=60,
+        )
         self.assertEqual(0, result.returncode, result.stderr)
         return result.stdout
 
@@ -37,11 +48,23 @@ class PathAdviceTests(unittest.TestCase):
         local = os.path.join(self.home, ".local")
         other = os.path.join(self.folder, "opt")
         cases = [
-            ("~/.local", local, "/usr/bin:/bin",
-             ["is not on your PATH yet", "log in again", "Debian's ~/.profile adds "
-              "~/.local/bin", 'export PATH="$HOME/.local/bin:$PATH"']),
-            ("another prefix", other, "/usr/bin:/bin",
-             [f'export PATH="{other}/bin:$PATH"', "~/.profile"]),
+            (
+                "~/.local",
+                local,
+                "/usr/bin:/bin",
+                [
+                    "is not on your PATH yet",
+                    "log in again",
+                    "Debian's ~/.profile adds " "~/.local/bin",
+                    'export PATH="$HOME/.local/bin:$PATH"',
+                ],
+            ),
+            (
+                "another prefix",
+                other,
+                "/usr/bin:/bin",
+                [f'export PATH="{other}/bin:$PATH"', "~/.profile"],
+            ),
             ("already on PATH", local, f"{local}/bin:/usr/bin:/bin", []),
         ]
         for legend, prefix, path, words in cases:

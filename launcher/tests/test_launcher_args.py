@@ -13,19 +13,39 @@ from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from gondrel_launcher import (contract, gondrel_main, gpsd_address, launch_args,  # noqa: E402
-                              layout, options, plan, settings_ini, shortcut_file, sources,
-                              windriver, wine, x_display)
+from gondrel_launcher import (  # noqa: E402
+    contract,
+    gondrel_main,
+    gpsd_address,
+    launch_args,
+    layout,
+    options,
+    plan,
+    settings_ini,
+    shortcut_file,
+    sources,
+    windriver,
+    wine,
+    x_display,
+)
 from gondrel_launcher.errors import GPSD, SOURCE, USAGE, WINE, LauncherError  # noqa: E402
 
 
 def editor_file(*values):
     """A "settings.ini" as the editor writes it: before each value "# " and the string of
     its string table that names the setting."""
-    names = ("IDS_GPS_PORT", "IDS_MAP_TYPE", "IDS_LITE_MAP", "IDS_BLUETOOTH",
-             "IDS_COORDINATES_ONLY", "IDS_VERIFY_GPS_DATA")
-    return "".join(f"# {contract.resources('settings').string(name)}\n{value}\n"
-                   for name, value in zip(names, values))
+    names = (
+        "IDS_GPS_PORT",
+        "IDS_MAP_TYPE",
+        "IDS_LITE_MAP",
+        "IDS_BLUETOOTH",
+        "IDS_COORDINATES_ONLY",
+        "IDS_VERIFY_GPS_DATA",
+    )
+    return "".join(
+        f"# {contract.resources('settings').string(name)}\n{value}\n"
+        for name, value in zip(names, values)
+    )
 
 
 EDITOR_DEFAULTS = editor_file("API", "n", 1, 0, 0, 0)  # one "Save" without changes
@@ -34,39 +54,78 @@ EDITOR_DEFAULTS = editor_file("API", "n", 1, 0, 0, 0)  # one "Save" without chan
 def plan_for(argv, file_text=None):
     request = options.parse(argv)
     found = None if file_text is None else settings_ini.settings_from_text(file_text)
-    return plan.make(request.source, request.settings,
-                     plan.from_settings_file("settings.ini", found))
+    return plan.make(
+        request.source, request.settings, plan.from_settings_file("settings.ini", found)
+    )
 
 
 class LaunchArgumentsFromOptions(unittest.TestCase):
     def test_source_and_settings_give_command_line_and_com_port(self):
         cases = [
-            ("device, satellite, lite", ["--device", "/dev/ttyUSB0", "--map-type",
-                                         "satellite", "--lite"], None, "COM5: s 1 0 0 1", 5),
-            ("gpsd, coordinates, no verify", ["--gpsd", "--coordinates", "--no-verify"],
-             None, "API n 0 0 1 0", None),
-            ("replay, bluetooth", ["--replay", "a.nmea", "--bluetooth"], None,
-             "COM5: n 0 1 0 1", 5),
-            ("map letter, no source: the driver", ["--map-type", "p"], None,
-             "API p 0 0 0 1", None),
+            (
+                "device, satellite, lite",
+                ["--device", "/dev/ttyUSB0", "--map-type", "satellite", "--lite"],
+                None,
+                "COM5: s 1 0 0 1",
+                5,
+            ),
+            (
+                "gpsd, coordinates, no verify",
+                ["--gpsd", "--coordinates", "--no-verify"],
+                None,
+                "API n 0 0 1 0",
+                None,
+            ),
+            (
+                "replay, bluetooth",
+                ["--replay", "a.nmea", "--bluetooth"],
+                None,
+                "COM5: n 0 1 0 1",
+                5,
+            ),
+            ("map letter, no source: the driver", ["--map-type", "p"], None, "API p 0 0 0 1", None),
             ("file's COM port mapped", ["--device", "/dev/ttyACM0"], "COM3:\n", "", 3),
             ("file's port without colon", ["--replay", "a.nmea"], "com12\n", "", 12),
             ("file says API, gpsd", ["--gpsd", "10.0.0.2:4000"], "API\n", "", None),
-            ("no file, device: defaults spelled out", ["--device", "/dev/ttyUSB0"], None,
-             "COM5: n 0 0 0 1", 5),
+            (
+                "no file, device: defaults spelled out",
+                ["--device", "/dev/ttyUSB0"],
+                None,
+                "COM5: n 0 0 0 1",
+                5,
+            ),
             ("no file, no source: Gondrel's own defaults", [], None, "", None),
             # The source chooses the port; every other saved setting stays.
-            ("editor's defaults, device", ["--device", "/dev/ttyUSB0"], EDITOR_DEFAULTS,
-             "COM5: n 1 0 0 0", 5),
-            ("saved COM port, gpsd", ["--gpsd"], "COM3:\nh\n0\n1\n1\n0\n",
-             "API h 0 1 1 0", None),
-            ("saved COM port kept, option on top", ["--device", "/dev/x", "--map-type", "s"],
-             "COM3:\nh\n0\n1\n1\n0\n", "COM3: s 0 1 1 0", 3),
-            ("neither API nor COM, device", ["--device", "/dev/x"], "GPS1:\np\n",
-             "COM5: p 0 0 0 1", 5),
+            (
+                "editor's defaults, device",
+                ["--device", "/dev/ttyUSB0"],
+                EDITOR_DEFAULTS,
+                "COM5: n 1 0 0 0",
+                5,
+            ),
+            ("saved COM port, gpsd", ["--gpsd"], "COM3:\nh\n0\n1\n1\n0\n", "API h 0 1 1 0", None),
+            (
+                "saved COM port kept, option on top",
+                ["--device", "/dev/x", "--map-type", "s"],
+                "COM3:\nh\n0\n1\n1\n0\n",
+                "COM3: s 0 1 1 0",
+                3,
+            ),
+            (
+                "neither API nor COM, device",
+                ["--device", "/dev/x"],
+                "GPS1:\np\n",
+                "COM5: p 0 0 0 1",
+                5,
+            ),
             ("lower-case api, gpsd", ["--gpsd"], "api\ns\n", "API s 0 0 0 1", None),
-            ("saved API, option, no source", ["--lite"], editor_file("API", "h", 1, 0, 0, 0),
-             "API h 1 0 0 0", None),
+            (
+                "saved API, option, no source",
+                ["--lite"],
+                editor_file("API", "h", 1, 0, 0, 0),
+                "API h 1 0 0 0",
+                None,
+            ),
         ]
         for legend, argv, file_text, command_line, com in cases:
             with self.subTest(legend):
@@ -103,32 +162,48 @@ class LaunchArgumentsFromOptions(unittest.TestCase):
 
     def test_shortcut_passes_unchanged_when_its_port_suits_the_source(self):
         cases = [
-            ("its COM port, replay", "replay", {}, "COM2: h 0 0 1 1", "COM2: h 0 0 1 1", 2,
-             True),
+            ("its COM port, replay", "replay", {}, "COM2: h 0 0 1 1", "COM2: h 0 0 1 1", 2, True),
             ("API, no source", None, {}, "API n 0 0 0 1", "API n 0 0 0 1", None, True),
             ("COM port, gpsd", "gpsd", {}, "COM2: h 0 0 1 1", "API h 0 0 1 1", None, False),
             ("API, device", "device", {}, "API s 1 0 0 0", "COM5: s 1 0 0 0", 5, False),
-            ("a setting on top", "replay", {"lite": True}, "COM2: h 0 0 1 1",
-             "COM2: h 1 0 1 1", 2, False),
-            ("short shortcut, gpsd: defaults", "gpsd", {}, "COM4: p", "API p 0 0 0 1", None,
-             False),
+            (
+                "a setting on top",
+                "replay",
+                {"lite": True},
+                "COM2: h 0 0 1 1",
+                "COM2: h 1 0 1 1",
+                2,
+                False,
+            ),
+            ("short shortcut, gpsd: defaults", "gpsd", {}, "COM4: p", "API p 0 0 0 1", None, False),
         ]
         for legend, source, given, arguments, command_line, com, as_saved in cases:
             with self.subTest(legend):
                 chosen = plan.make(source, given, plan.from_shortcut("Car", arguments))
-                self.assertEqual((command_line, com, as_saved),
-                                 (chosen.command_line or arguments, chosen.com_number,
-                                  chosen.as_saved))
+                self.assertEqual(
+                    (command_line, com, as_saved),
+                    (chosen.command_line or arguments, chosen.com_number, chosen.as_saved),
+                )
         with self.assertRaises(LauncherError) as raised:
             plan.make(None, {}, plan.from_shortcut("Car", "COM2: h 0 0 1 1"))
         self.assertIn("shortcut 'Car'", str(raised.exception))
 
     def test_launch_arguments_read_as_gondrel_reads_them(self):
         cases = [
-            ("six values", "COM1: s 1 0 1 0", ("COM1:", {"map_type": "s", "lite": True,
-                                                       "bluetooth": False,
-                                                       "coordinates": True,
-                                                       "verify": False})),
+            (
+                "six values",
+                "COM1: s 1 0 1 0",
+                (
+                    "COM1:",
+                    {
+                        "map_type": "s",
+                        "lite": True,
+                        "bluetooth": False,
+                        "coordinates": True,
+                        "verify": False,
+                    },
+                ),
+            ),
             ("one space: empty port, nothing else", " ", ("", {})),
             ("two arguments leave the flags", "COM1: s", ("COM1:", {"map_type": "s"})),
             ("last character decides", "P sh 10", ("P", {"map_type": "h", "lite": False})),
@@ -145,22 +220,35 @@ class LaunchArgumentsFromOptions(unittest.TestCase):
             ("unknown map type", ["--map-type", "terrain"], "not a map type"),
             ("two sources", ["--device", "/dev/ttyUSB0", "--gpsd"], "not allowed with"),
             ("--baud without --device", ["--gpsd", "--baud", "9600"], "go with --device"),
-            ("--baud at its default, with --replay", ["--replay", "a.nmea", "--baud", "4800"],
-             "--baud and --via-gpsd go with --device"),
-            ("a rate the serial driver lacks", ["--device", "/dev/x", "--baud", "1234"],
-             "'1234' is not a serial rate"),
-            ("a rate in full-width digits", ["--device", "/dev/x", "--baud", "４８００"],
-             "is not a serial rate"),
-            ("--via-gpsd with --baud", ["--device", "/dev/x", "--via-gpsd", "--baud", "9600"],
-             "leave out --baud"),
+            (
+                "--baud at its default, with --replay",
+                ["--replay", "a.nmea", "--baud", "4800"],
+                "--baud and --via-gpsd go with --device",
+            ),
+            (
+                "a rate the serial driver lacks",
+                ["--device", "/dev/x", "--baud", "1234"],
+                "'1234' is not a serial rate",
+            ),
+            (
+                "a rate in full-width digits",
+                ["--device", "/dev/x", "--baud", "４８００"],
+                "is not a serial rate",
+            ),
+            (
+                "--via-gpsd with --baud",
+                ["--device", "/dev/x", "--via-gpsd", "--baud", "9600"],
+                "leave out --baud",
+            ),
             ("gpsd port out of range", ["--gpsd", "host:70000"], "the port must be 1 to 65535"),
-            ("gpsd with two ports", ["--gpsd", "host:2947:x"],
-             "after the host comes at most one ':PORT'"),
-            ("gpsd host label too long", ["--gpsd", f"{long_label}.example"],
-             "1 to 63 characters"),
+            (
+                "gpsd with two ports",
+                ["--gpsd", "host:2947:x"],
+                "after the host comes at most one ':PORT'",
+            ),
+            ("gpsd host label too long", ["--gpsd", f"{long_label}.example"], "1 to 63 characters"),
             ("... in brackets", ["--gpsd", f"[{long_label}]:2947"], "is not an IPv6 address"),
-            ("... after %", ["--gpsd", f"[fe80::1%{long_label}]:2947"],
-             "a network interface"),
+            ("... after %", ["--gpsd", f"[fe80::1%{long_label}]:2947"], "a network interface"),
             ("an empty gpsd address", ["--gpsd", ""], "give a gpsd address"),
             ("an empty device", ["--device", ""], "give the device's path"),
             ("an empty recording", ["--replay", ""], "give the recording's path"),
@@ -170,8 +258,7 @@ class LaunchArgumentsFromOptions(unittest.TestCase):
             ("timeout in full-width digits", ["--timeout", "３"], "is not a number of seconds"),
         ]
         for legend, argv, words in cases:
-            with self.subTest(legend), mock.patch("sys.stderr", new_callable=io.StringIO) \
-                    as said:
+            with self.subTest(legend), mock.patch("sys.stderr", new_callable=io.StringIO) as said:
                 with self.assertRaises(SystemExit) as raised:
                     options.parse(argv)
                 self.assertEqual(raised.exception.code, USAGE)
@@ -185,13 +272,15 @@ class LaunchArgumentsFromOptions(unittest.TestCase):
                     with self.assertRaises(LauncherError) as raised:
                         options.default_gpsd() if not argv else options.parse(argv)
                     self.assertEqual(USAGE, raised.exception.exit_code)
-                    self.assertIn(f"GONDREL_GPSD is not a gpsd address: '{value}'",
-                                  str(raised.exception))
+                    self.assertIn(
+                        f"GONDREL_GPSD is not a gpsd address: '{value}'", str(raised.exception)
+                    )
                     self.assertNotIn("2947", str(raised.exception).split("unset it")[0])
                 # A serial source has no use for it: nothing to refuse.
                 self.assertEqual("replay", options.parse(["--replay", "a.nmea"]).source)
         with mock.patch.dict(os.environ, {"GONDREL_GPSD": "[::1]:3000"}):
             self.assertEqual(("::1", 3000), options.parse(["--gpsd"]).gpsd)
+
 
 class AddressesAndFiles(unittest.TestCase):
     def test_gpsd_addresses(self):
@@ -200,17 +289,29 @@ class AddressesAndFiles(unittest.TestCase):
             ("host and port", "127.0.0.1:4000", ("127.0.0.1", 4000), "127.0.0.1:4000"),
             ("bare IPv6", "::1", ("::1", 2947), "[::1]:2947"),
             ("bracketed IPv6 and port", "[fe80::1]:3000", ("fe80::1", 3000), "[fe80::1]:3000"),
-            ("scoped IPv6", "[fe80::1%eth0]:3000", ("fe80::1%eth0", 3000),
-             "[fe80::1%eth0]:3000"),
-            ("a label of 63", "a" * 63 + ".local", ("a" * 63 + ".local", 2947),
-             "a" * 63 + ".local:2947"),
+            ("scoped IPv6", "[fe80::1%eth0]:3000", ("fe80::1%eth0", 3000), "[fe80::1%eth0]:3000"),
+            (
+                "a label of 63",
+                "a" * 63 + ".local",
+                ("a" * 63 + ".local", 2947),
+                "a" * 63 + ".local:2947",
+            ),
         ]
         for legend, text, parsed, driver_text in cases:
             with self.subTest(legend):
                 self.assertEqual(gpsd_address.parse(text), parsed)
                 self.assertEqual(gpsd_address.for_driver(*parsed), driver_text)
-        for bad in ("", "host:", "host:port", "a b:1", "host:2947:x", "h:４８",
-                    "a" * 64, "[" + "a" * 64 + "]", "[fe80::1%" + "a" * 64 + "]"):
+        for bad in (
+            "",
+            "host:",
+            "host:port",
+            "a b:1",
+            "host:2947:x",
+            "h:４８",
+            "a" * 64,
+            "[" + "a" * 64 + "]",
+            "[fe80::1%" + "a" * 64 + "]",
+        ):
             with self.subTest(bad=bad), self.assertRaises(ValueError):
                 gpsd_address.parse(bad)
 
@@ -232,17 +333,44 @@ class AddressesAndFiles(unittest.TestCase):
 
     def test_all_six_settings_of_a_settings_file(self):
         cases = [
-            ("editor's defaults", EDITOR_DEFAULTS, ("API", {"map_type": "n", "lite": True,
-                                                         "bluetooth": False,
-                                                         "coordinates": False,
-                                                         "verify": False})),
-            ("any map letter; a blank before 1 is off", "COM1:\nx\n 1\n1\n",
-             ("COM1:", {"map_type": "x", "lite": False, "bluetooth": True})),
-            ("comments and empty lines between", "P\n#\n\ns\r\n\r\n1\n",
-             ("P", {"map_type": "s", "lite": True})),
-            ("lines after the sixth ignored", "P\nn\n0\n0\n0\n0\n1\n",
-             ("P", {"map_type": "n", "lite": False, "bluetooth": False,
-                    "coordinates": False, "verify": False})),
+            (
+                "editor's defaults",
+                EDITOR_DEFAULTS,
+                (
+                    "API",
+                    {
+                        "map_type": "n",
+                        "lite": True,
+                        "bluetooth": False,
+                        "coordinates": False,
+                        "verify": False,
+                    },
+                ),
+            ),
+            (
+                "any map letter; a blank before 1 is off",
+                "COM1:\nx\n 1\n1\n",
+                ("COM1:", {"map_type": "x", "lite": False, "bluetooth": True}),
+            ),
+            (
+                "comments and empty lines between",
+                "P\n#\n\ns\r\n\r\n1\n",
+                ("P", {"map_type": "s", "lite": True}),
+            ),
+            (
+                "lines after the sixth ignored",
+                "P\nn\n0\n0\n0\n0\n1\n",
+                (
+                    "P",
+                    {
+                        "map_type": "n",
+                        "lite": False,
+                        "bluetooth": False,
+                        "coordinates": False,
+                        "verify": False,
+                    },
+                ),
+            ),
             ("no setting line", "# a\n", (None, {})),
         ]
         for legend, text, parsed in cases:
@@ -256,8 +384,11 @@ class AddressesAndFiles(unittest.TestCase):
             ("before the port line", bom + b"COM4:\n", "COM4:"),
             ("before an empty line", bom + b"\nAPI\n", "API"),
             ("only the mark", bom, None),
-            ("not at the start: part of the line", b"# x\n" + bom + b"COM5:\n",
-             "\xef\xbb\xbfCOM5:"),
+            (
+                "not at the start: part of the line",
+                b"# x\n" + bom + b"COM5:\n",
+                "\xef\xbb\xbfCOM5:",
+            ),
         ]
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "settings.ini")
@@ -271,10 +402,16 @@ class AddressesAndFiles(unittest.TestCase):
         target = r"Z:\home\me\.local\lib\gondrel\Gondrel.exe"
         quoted = f'"{target}"'
         cases = [
-            ("editor's shortcut", f"{len(quoted)}#{quoted} COM1: n 0 0 0 1",
-             (target, "COM1: n 0 0 0 1")),
-            ("spaces in the target", '14#"C:\\A B\\G.exe" API s 1 0 0 1',
-             ("C:\\A B\\G.exe", "API s 1 0 0 1")),
+            (
+                "editor's shortcut",
+                f"{len(quoted)}#{quoted} COM1: n 0 0 0 1",
+                (target, "COM1: n 0 0 0 1"),
+            ),
+            (
+                "spaces in the target",
+                '14#"C:\\A B\\G.exe" API s 1 0 0 1',
+                ("C:\\A B\\G.exe", "API s 1 0 0 1"),
+            ),
             ("length too short", f"{len(quoted) - 1}#{quoted} API", None),
             ("no length", f"#{quoted} API", None),
             ("not quoted", "5#G.exe API", None),
@@ -285,8 +422,18 @@ class AddressesAndFiles(unittest.TestCase):
 
     def test_shortcut_found_by_name_in_the_prefix_start_menu(self):
         with tempfile.TemporaryDirectory() as prefix:
-            folder = os.path.join(prefix, "drive_c", "users", "someone", "AppData", "Roaming",
-                                  "Microsoft", "Windows", "Start Menu", "Programs")
+            folder = os.path.join(
+                prefix,
+                "drive_c",
+                "users",
+                "someone",
+                "AppData",
+                "Roaming",
+                "Microsoft",
+                "Windows",
+                "Start Menu",
+                "Programs",
+            )
             os.makedirs(folder)
             with open(os.path.join(folder, "Car.lnk"), "wb") as file:
                 file.write(b'7#"G.exe" API n 0 0 0 1')
@@ -310,11 +457,13 @@ class SourceChecks(unittest.TestCase):
             self.assertIn(word, str(raised.exception))
 
     def test_device_faults(self):
-        self.assertFault(lambda: sources.check_device("/dev/ttyUSB97"), SOURCE,
-                         "No such device: /dev/ttyUSB97")
+        self.assertFault(
+            lambda: sources.check_device("/dev/ttyUSB97"), SOURCE, "No such device: /dev/ttyUSB97"
+        )
         with tempfile.NamedTemporaryFile() as plain:
-            self.assertFault(lambda: sources.check_device(plain.name), SOURCE,
-                             "not a serial device", "--replay")
+            self.assertFault(
+                lambda: sources.check_device(plain.name), SOURCE, "not a serial device", "--replay"
+            )
 
     @unittest.skipIf(os.geteuid() == 0, "root opens any device")
     def test_device_without_permission_names_its_group(self):
@@ -322,8 +471,9 @@ class SourceChecks(unittest.TestCase):
         path = os.ttyname(side)
         try:
             os.chmod(path, 0)
-            self.assertFault(lambda: sources.check_device(path), SOURCE,
-                             "No permission", "usermod -aG")
+            self.assertFault(
+                lambda: sources.check_device(path), SOURCE, "No permission", "usermod -aG"
+            )
         finally:
             os.close(main)
             os.close(side)
@@ -331,8 +481,9 @@ class SourceChecks(unittest.TestCase):
     def test_usable_pseudo_terminal_passes(self):
         main, side = pty.openpty()
         try:
-            self.assertEqual(sources.check_device(os.ttyname(side)),
-                             os.path.realpath(os.ttyname(side)))
+            self.assertEqual(
+                sources.check_device(os.ttyname(side)), os.path.realpath(os.ttyname(side))
+            )
         finally:
             os.close(main)
             os.close(side)
@@ -341,12 +492,19 @@ class SourceChecks(unittest.TestCase):
         with socket.socket() as probe:  # a port that nothing listens on
             probe.bind(("127.0.0.1", 0))
             port = probe.getsockname()[1]
-        self.assertFault(lambda: sources.check_gpsd("127.0.0.1", port), GPSD,
-                         f"gpsd is not running at 127.0.0.1:{port}")
+        self.assertFault(
+            lambda: sources.check_gpsd("127.0.0.1", port),
+            GPSD,
+            f"gpsd is not running at 127.0.0.1:{port}",
+        )
 
     def test_gpsd_host_that_does_not_resolve_is_named_as_such(self):
-        self.assertFault(lambda: sources.check_gpsd("nosuchhost.invalid", 2947), GPSD,
-                         "Cannot find the gpsd host nosuchhost.invalid", "--gpsd")
+        self.assertFault(
+            lambda: sources.check_gpsd("nosuchhost.invalid", 2947),
+            GPSD,
+            "Cannot find the gpsd host nosuchhost.invalid",
+            "--gpsd",
+        )
         with self.assertRaises(LauncherError) as raised:
             sources.check_gpsd("nosuchhost.invalid", 2947)
         self.assertNotIn("start it", str(raised.exception))
@@ -360,17 +518,26 @@ class SourceChecks(unittest.TestCase):
                 open(os.path.join(dev, name), "w").close()
             os.makedirs(os.path.join(dev, "by-id"))
             os.symlink(os.path.join(dev, "ttyUSB0"), os.path.join(dev, "by-id", "usb-GPS"))
-            patterns = tuple(os.path.join(dev, pattern) for pattern in
-                             ("ttyUSB*", "ttyACM*", "rfcomm*", "by-id/*"))
+            patterns = tuple(
+                os.path.join(dev, pattern)
+                for pattern in ("ttyUSB*", "ttyACM*", "rfcomm*", "by-id/*")
+            )
             with mock.patch.object(sources, "RECEIVER_PATTERNS", patterns):
                 self.assertFault(
-                    lambda: sources.check_gpsd("127.0.0.1", port, chosen=False), GPSD,
-                    "--device PATH", "--gpsd", "--replay FILE", f"{dev}/ttyUSB0, "
-                    f"{dev}/ttyACM1, {dev}/rfcomm0, {dev}/by-id/usb-GPS (= {dev}/ttyUSB0)")
+                    lambda: sources.check_gpsd("127.0.0.1", port, chosen=False),
+                    GPSD,
+                    "--device PATH",
+                    "--gpsd",
+                    "--replay FILE",
+                    f"{dev}/ttyUSB0, "
+                    f"{dev}/ttyACM1, {dev}/rfcomm0, {dev}/by-id/usb-GPS (= {dev}/ttyUSB0)",
+                )
             with mock.patch.object(sources, "RECEIVER_PATTERNS", (f"{dev}/none*",)):
                 self.assertFault(
-                    lambda: sources.check_gpsd("127.0.0.1", port, chosen=False), GPSD,
-                    "No device that looks like a receiver")
+                    lambda: sources.check_gpsd("127.0.0.1", port, chosen=False),
+                    GPSD,
+                    "No device that looks like a receiver",
+                )
 
     def test_gondrel_programs_is_used_or_refused_by_every_copy(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -383,21 +550,28 @@ class SourceChecks(unittest.TestCase):
                 installed = os.path.join(folder, "lib", "gondrel")
                 os.makedirs(installed)
                 open(os.path.join(installed, "gondrel.exe"), "w").close()
-                with mock.patch.object(layout, "__file__",
-                                       os.path.join(installed, "gondrel_launcher", "x.py")):
+                with mock.patch.object(
+                    layout, "__file__", os.path.join(installed, "gondrel_launcher", "x.py")
+                ):
                     found = layout.find()
                 self.assertEqual(programs, found.programs)
-                self.assertEqual(os.path.join(installed, "helpers", "windriver.exe"),
-                                 found.windriver)
+                self.assertEqual(
+                    os.path.join(installed, "helpers", "windriver.exe"), found.windriver
+                )
 
     def test_wine_missing(self):
         with mock.patch.object(wine, "LOADERS", ("/nonexistent/wine64", "no-such-wine")):
-            self.assertFault(lambda: wine.find("/tmp/prefix"), WINE, "Wine is not installed",
-                             "apt install wine64")
+            self.assertFault(
+                lambda: wine.find("/tmp/prefix"),
+                WINE,
+                "Wine is not installed",
+                "apt install wine64",
+            )
 
     def test_missing_recording(self):
-        self.assertFault(lambda: sources.check_recording("/nonexistent.nmea"), SOURCE,
-                         "No such recording")
+        self.assertFault(
+            lambda: sources.check_recording("/nonexistent.nmea"), SOURCE, "No such recording"
+        )
 
     def test_a_display_without_an_x_server_is_refused_with_the_way_out(self):
         folder = tempfile.mkdtemp()
@@ -410,17 +584,26 @@ class SourceChecks(unittest.TestCase):
             tcp.listen()
             tcp_display = f"127.0.0.1:{tcp.getsockname()[1] - x_display._TCP_BASE}"
             with mock.patch.object(x_display, "_SOCKETS", os.path.join(folder, "X{}")):
-                for display, reachable in [(":5", True), (":5.0", True), ("unix:5", True),
-                                           (":6", False), (tcp_display, True),
-                                           ("an odd form", True)]:
+                for display, reachable in [
+                    (":5", True),
+                    (":5.0", True),
+                    ("unix:5", True),
+                    (":6", False),
+                    (tcp_display, True),
+                    ("an odd form", True),
+                ]:
                     with self.subTest(display):
                         self.assertEqual(reachable, x_display.reachable(display))
                 with mock.patch.dict(os.environ, {"DISPLAY": ":6"}):
-                    self.assertFault(lambda: gondrel_main._graphics(options.Request()), USAGE,
-                                     "The display :6 (DISPLAY) cannot be reached",
-                                     "--headless")
-                    self.assertEqual(("null", ""), gondrel_main._graphics(
-                        options.Request(headless=True)))
+                    self.assertFault(
+                        lambda: gondrel_main._graphics(options.Request()),
+                        USAGE,
+                        "The display :6 (DISPLAY) cannot be reached",
+                        "--headless",
+                    )
+                    self.assertEqual(
+                        ("null", ""), gondrel_main._graphics(options.Request(headless=True))
+                    )
         self.assertFalse(x_display.reachable(tcp_display))  # its listener has closed
 
 
@@ -441,7 +624,9 @@ class OptionDescriptions(unittest.TestCase):
                 if "--bluetooth" in piece and "--bluetooth]" not in piece:
                     described += 1
                     with self.subTest(name, text=piece[:60]):
-                        self.assertRegex(" ".join(piece.split()), r"stand-in.{0,80}(not a real|no real)")
+                        self.assertRegex(
+                            " ".join(piece.split()), r"stand-in.{0,80}(not a real|no real)"
+                        )
         self.assertGreaterEqual(described, 3)
 
 

@@ -27,8 +27,10 @@ def fake_xdg_open(folder, exit_code=0, stderr=""):
     """An xdg-open that writes its argument to FOLDER/opened and ends with exit_code."""
     path = os.path.join(folder, "xdg-open")
     with open(path, "w", encoding="utf-8") as script:
-        script.write('#!/bin/sh\nprintf %%s "$1" > "%s/opened"\necho "%s" >&2\nexit %d\n'
-                     % (folder, stderr, exit_code))
+        script.write(
+            '#!/bin/sh\nprintf %%s "$1" > "%s/opened"\necho "%s" >&2\nexit %d\n'
+            % (folder, stderr, exit_code)
+        )
     os.chmod(path, stat.S_IRWXU)
     return os.path.join(folder, "opened")
 
@@ -37,10 +39,18 @@ class PlaceholderNote(unittest.TestCase):
     def test_note_only_for_a_link_of_the_build_placeholder_host(self):
         cases = [
             ("placeholder build, its link", "map.gondrel.example\nplaceholder\n", LINK, True),
-            ("real host build", "maps.example.org:8080\n", LINK.replace(
-                "map.gondrel.example", "maps.example.org:8080"), False),
-            ("link of another host than the build's", "map.gondrel.example\nplaceholder\n",
-             LINK.replace("map.gondrel.example", "other.example"), False),
+            (
+                "real host build",
+                "maps.example.org:8080\n",
+                LINK.replace("map.gondrel.example", "maps.example.org:8080"),
+                False,
+            ),
+            (
+                "link of another host than the build's",
+                "map.gondrel.example\nplaceholder\n",
+                LINK.replace("map.gondrel.example", "other.example"),
+                False,
+            ),
             ("coordinates, no link", "map.gondrel.example\nplaceholder\n", COORDINATES, False),
             ("nothing copied", "map.gondrel.example\nplaceholder\n", None, False),
             ("no map-host.txt (an older build)", None, LINK, False),
@@ -56,8 +66,13 @@ class PlaceholderNote(unittest.TestCase):
 
     def test_after_run_says_the_note_once(self):
         said = []
-        map_link.after_run(LINK, programs_with("map.gondrel.example\nplaceholder\n"), False,
-                           said.append, desktop=True)
+        map_link.after_run(
+            LINK,
+            programs_with("map.gondrel.example\nplaceholder\n"),
+            False,
+            said.append,
+            desktop=True,
+        )
         self.assertEqual(1, len(said), said)
 
 
@@ -91,8 +106,13 @@ class OpenLink(unittest.TestCase):
         with path:
             map_link.after_run(LINK, programs_with(None), True, said.append, desktop=False)
         self.assertFalse(os.path.exists(opened), "xdg-open was started")
-        self.assertEqual(["There is no desktop to open the link on (neither DISPLAY nor "
-                          "WAYLAND_DISPLAY is set), so it was not opened."], said)
+        self.assertEqual(
+            [
+                "There is no desktop to open the link on (neither DISPLAY nor "
+                "WAYLAND_DISPLAY is set), so it was not opened."
+            ],
+            said,
+        )
         with path:
             map_link.after_run(LINK, programs_with(None), True, said.append, desktop=True)
         self.assertTrue(os.path.exists(opened))

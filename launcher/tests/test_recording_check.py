@@ -21,7 +21,8 @@ SAMPLE = os.path.join(REPO, "samples", "nmea", "bu353s4.log")
 
 def _replay_tool():
     spec = importlib.util.spec_from_file_location(
-        "nmea_replay", os.path.join(REPO, "tools", "nmea_replay.py"))
+        "nmea_replay", os.path.join(REPO, "tools", "nmea_replay.py")
+    )
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
@@ -56,20 +57,25 @@ class RecordingTests(unittest.TestCase):
         # (legend, the recording, verify, the words of the reason; none: it gives a fix)
         cases = [
             ("empty", b"", True, ["holds no NMEA sentences"]),
-            ("random bytes", random.Random(7).randbytes(5000), True,
-             ["holds no NMEA sentences"]),
-            ("only $GN sentences", sample_lines(talker=b"GN"), True,
-             ["fixes only as $GNGGA and $GNRMC", "gpsfake -P 2948"]),
-            ("every fix void", sample_lines(void=True), True,
-             ["marks every one not valid (V)", "--no-verify takes them"]),
+            ("random bytes", random.Random(7).randbytes(5000), True, ["holds no NMEA sentences"]),
+            (
+                "only $GN sentences",
+                sample_lines(talker=b"GN"),
+                True,
+                ["fixes only as $GNGGA and $GNRMC", "gpsfake -P 2948"],
+            ),
+            (
+                "every fix void",
+                sample_lines(void=True),
+                True,
+                ["marks every one not valid (V)", "--no-verify takes them"],
+            ),
             ("every fix void, not verified", sample_lines(void=True), False, []),
-            ("no fix at all", sample_lines(no_fix=True), True,
-             ["no fix in the whole recording"]),
+            ("no fix at all", sample_lines(no_fix=True), True, ["no fix in the whole recording"]),
             ("a real recording", sample_lines(), True, []),
             ("a fix late in a long recording", late_fix, True, []),
             ("the fix on a last line without its end", rmc + b"\n" + gga.rstrip(), True, []),
-            ("the same without that line", rmc + b"\n", True,
-             ["no fix in the whole recording"]),
+            ("the same without that line", rmc + b"\n", True, ["no fix in the whole recording"]),
         ]
         for legend, data, verify, words in cases:
             with self.subTest(legend):
@@ -83,13 +89,17 @@ class RecordingTests(unittest.TestCase):
                 for word in words:
                     self.assertIn(word, reason or "")
                 self.assertIn(path, reason)
-                self.assertTrue(guide.shows(reason, [(path, GUIDE_PATH)]),
-                                f"the Linux guide does not show: {reason}")
+                self.assertTrue(
+                    guide.shows(reason, [(path, GUIDE_PATH)]),
+                    f"the Linux guide does not show: {reason}",
+                )
 
     def test_a_folder_or_a_device_is_no_recording(self):
-        for path, words in [("/tmp", "/tmp is a folder, not a recording"),
-                            ("/dev/null", "/dev/null is not a file"),
-                            ("/nonexistent.nmea", "No such recording: /nonexistent.nmea")]:
+        for path, words in [
+            ("/tmp", "/tmp is a folder, not a recording"),
+            ("/dev/null", "/dev/null is not a file"),
+            ("/nonexistent.nmea", "No such recording: /nonexistent.nmea"),
+        ]:
             with self.subTest(path), self.assertRaises(LauncherError) as raised:
                 sources.check_recording(path)
             self.assertEqual(SOURCE, raised.exception.exit_code)

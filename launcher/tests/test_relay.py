@@ -54,31 +54,63 @@ class RelayTests(unittest.TestCase):
 
     def assertShownInTheGuide(self, text):
         """The Linux guide shows `text` as the launcher prints it, for /dev/ttyUSB0."""
-        self.assertTrue(guide.shows(text, [(self.receiver.port, "/dev/ttyUSB0")]),
-                        f"the Linux guide does not show: {text}")
+        self.assertTrue(
+            guide.shows(text, [(self.receiver.port, "/dev/ttyUSB0")]),
+            f"the Linux guide does not show: {text}",
+        )
 
     def test_each_waiting_state_is_said_once_and_plainly(self):
         gate_4800 = ["--gate", "{port}:4800", "--baud", "4800"]  # noise at other rates
         cases = [
             ("silence", None, [], 4800, ["Nothing has arrived from", "for 5 seconds"]),
-            ("noise", None, ["--noise"], 4800, ["Bytes arrive from", "at 4800 baud, but no NMEA",
-                                                "--baud 9600", "--baud auto"]),
-            ("9600 on a 4800 receiver: the rates not tried", "bu353s4.log", gate_4800, 9600,
-             ["at 9600 baud, but no NMEA", "Try --baud 4800, or --baud auto."]),
-            ("no fix", "bu353s4.log", ["--no-fix"], 4800, ["but the receiver has no fix yet",
-                                                           "satellites in view)"]),
-            ("other talkers", "bu353s4.log", ["--talker", "GN"], 4800,
-             ["has a fix, but sends it only as $GNGGA and $GNRMC", "$GP sentences only",
-              "--via-gpsd"]),
-            ("a fix that $GPRMC marks void", "bu353s4.log", ["--void"], 4800,
-             ["has a fix, but marks it not valid yet", "--no-verify takes it"]),
+            (
+                "noise",
+                None,
+                ["--noise"],
+                4800,
+                ["Bytes arrive from", "at 4800 baud, but no NMEA", "--baud 9600", "--baud auto"],
+            ),
+            (
+                "9600 on a 4800 receiver: the rates not tried",
+                "bu353s4.log",
+                gate_4800,
+                9600,
+                ["at 9600 baud, but no NMEA", "Try --baud 4800, or --baud auto."],
+            ),
+            (
+                "no fix",
+                "bu353s4.log",
+                ["--no-fix"],
+                4800,
+                ["but the receiver has no fix yet", "satellites in view)"],
+            ),
+            (
+                "other talkers",
+                "bu353s4.log",
+                ["--talker", "GN"],
+                4800,
+                [
+                    "has a fix, but sends it only as $GNGGA and $GNRMC",
+                    "$GP sentences only",
+                    "--via-gpsd",
+                ],
+            ),
+            (
+                "a fix that $GPRMC marks void",
+                "bu353s4.log",
+                ["--void"],
+                4800,
+                ["has a fix, but marks it not valid yet", "--no-verify takes it"],
+            ),
         ]
         for legend, recording, options, baud, words in cases:
             with self.subTest(legend):
                 self.plug_in()
                 if recording or options:
-                    self.receiver.replay(*[option.format(port=self.receiver.port)
-                                           for option in options], recording=recording)
+                    self.receiver.replay(
+                        *[option.format(port=self.receiver.port) for option in options],
+                        recording=recording,
+                    )
                 self.start(baud)
                 text = self.wait_for_words(*words)
                 self.assertIn(self.receiver.port, text)
@@ -107,8 +139,9 @@ class RelayTests(unittest.TestCase):
 
     def test_auto_finds_the_rate_at_which_nmea_arrives(self):
         # The feeder sends the recording only while the relay has set the line to 9600 baud.
-        self.receiver.replay("--gate", f"{self.receiver.port}:9600", "--baud", "9600",
-                             recording="bu353s4.log")
+        self.receiver.replay(
+            "--gate", f"{self.receiver.port}:9600", "--baud", "9600", recording="bu353s4.log"
+        )
         running = self.start("auto")
         self.wait_for_words(f"{self.receiver.port} sends NMEA at 9600 baud.")
         self.assertEqual(9600, running.rate)
@@ -116,12 +149,16 @@ class RelayTests(unittest.TestCase):
 
     def test_auto_advises_a_known_rate_or_gpsd_after_a_round_without_nmea(self):
         # 230400 baud is none of the rates tried: noise at every one of them.
-        self.receiver.replay("--gate", f"{self.receiver.port}:230400", "--baud", "230400",
-                             recording="bu353s4.log")
+        self.receiver.replay(
+            "--gate", f"{self.receiver.port}:230400", "--baud", "230400", recording="bu353s4.log"
+        )
         self.start("auto")
         text = self.wait_for_words("still trying")
-        for words in ("4800, 9600, 19200, 38400, 57600, 115200 baud",
-                      "give it with --baud N", f"--device {self.receiver.port} --via-gpsd"):
+        for words in (
+            "4800, 9600, 19200, 38400, 57600, 115200 baud",
+            "give it with --baud N",
+            f"--device {self.receiver.port} --via-gpsd",
+        ):
             self.assertIn(words, text)
         self.assertShownInTheGuide(text)
 
@@ -143,8 +180,11 @@ class WatchTests(unittest.TestCase):
 
     def test_good_checksums_only_and_the_fix_of_gondrel_s_talker_quiets_it(self):
         bad = b"$GPRMC,1,A,4807.038,N,01131.000,E*00\r\n"
-        good_gp = b"$GPRMC,1,A,4807.038,N,01131.000,E*" + b"%02X" % self.xor(
-            b"GPRMC,1,A,4807.038,N,01131.000,E") + b"\r\n"
+        good_gp = (
+            b"$GPRMC,1,A,4807.038,N,01131.000,E*"
+            + b"%02X" % self.xor(b"GPRMC,1,A,4807.038,N,01131.000,E")
+            + b"\r\n"
+        )
         watch = nmea_watch.Watch("/dev/x", 0.0, 4800)
         said = self.feed_all(watch, [bad] * 12)  # 6 s of sentences that fail their sums
         self.assertEqual(1, len(said))
@@ -157,8 +197,9 @@ class WatchTests(unittest.TestCase):
             return b"$" + body + b"*%02X\r\n" % self.xor(body)
 
         gga = sentence(b"GPGGA,1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,")
-        void, valid = (sentence(b"GPRMC,1,%s,4807.038,N,01131.000,E" % status)
-                       for status in (b"V", b"A"))
+        void, valid = (
+            sentence(b"GPRMC,1,%s,4807.038,N,01131.000,E" % status) for status in (b"V", b"A")
+        )
         for verify, lines, said in [
             (True, [void, gga] * 6, ["not valid yet"]),
             (False, [void, gga] * 6, []),  # Gondrel takes it: nothing to explain

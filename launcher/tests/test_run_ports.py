@@ -28,7 +28,6 @@ time.sleep(600)
 
 
 class RunPortTests(unittest.TestCase):
-
     def setUp(self):
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
@@ -37,16 +36,20 @@ class RunPortTests(unittest.TestCase):
 
     def held_elsewhere(self, number):
         """Another process that holds COM`number` until it is killed."""
-        holder = subprocess.Popen([sys.executable, "-c", HOLDER, self.wine.prefix,
-                                   str(number)], stdout=subprocess.PIPE, text=True)
+        holder = subprocess.Popen(
+            [sys.executable, "-c", HOLDER, self.wine.prefix, str(number)],
+            stdout=subprocess.PIPE,
+            text=True,
+        )
         self.addCleanup(holder.wait)
         self.addCleanup(holder.kill)
         self.assertEqual("taken\n", holder.stdout.readline())
         return holder
 
     def take(self, number, fixed, deadline=None, check=None):
-        number, hold = prefix_setup.take_port(self.wine, number, fixed, deadline, check,
-                                              self.said.append)
+        number, hold = prefix_setup.take_port(
+            self.wine, number, fixed, deadline, check, self.said.append
+        )
         self.addCleanup(hold.release)
         return number
 
@@ -55,8 +58,9 @@ class RunPortTests(unittest.TestCase):
         self.assertEqual(1, self.take(5, fixed=False))
         self.assertEqual(2, self.take(1, fixed=False))  # this process's own hold counts too
         self.assertEqual([], self.said)
-        self.assertNotEqual(prefix_setup.serial_link(self.wine, 1),
-                            prefix_setup.serial_link(self.wine, 2))
+        self.assertNotEqual(
+            prefix_setup.serial_link(self.wine, 1), prefix_setup.serial_link(self.wine, 2)
+        )
 
     def test_a_saved_port_in_use_is_waited_for_within_the_time_out(self):
         self.held_elsewhere(3)
@@ -65,8 +69,9 @@ class RunPortTests(unittest.TestCase):
             self.take(3, fixed=True, deadline=started + 0.5)
         self.assertEqual(NO_FIX, raised.exception.exit_code)
         self.assertLess(abs(time.monotonic() - started - 0.5), 0.2)
-        self.assertEqual(["COM3: is in use by another run of Gondrel; waiting for it to "
-                          "end..."], self.said)
+        self.assertEqual(
+            ["COM3: is in use by another run of Gondrel; waiting for it to " "end..."], self.said
+        )
 
     def test_a_wait_ends_when_the_source_goes_away(self):
         self.held_elsewhere(3)

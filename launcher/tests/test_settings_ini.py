@@ -46,7 +46,6 @@ class HeldFile:
 
 
 class HeldSettingsFile(unittest.TestCase):
-
     def test_held_file_is_read_once_it_is_free(self):
         holder = HeldFile(3, held())
         self.assertEqual("COM5:", holder.read()[0])
@@ -54,7 +53,7 @@ class HeldSettingsFile(unittest.TestCase):
         self.assertEqual([RETRY["kSharingRetryPauseMs"] / 1000] * 3, holder.pauses)
 
     def test_file_held_for_longer_than_the_retry_time_fails_as_before(self):
-        holder = HeldFile(10 ** 6, held())
+        holder = HeldFile(10**6, held())
         with self.assertRaises(PermissionError):
             holder.read()
         retry_ms, pause_ms = RETRY["kSharingRetryMs"], RETRY["kSharingRetryPauseMs"]

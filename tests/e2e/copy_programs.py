@@ -32,8 +32,10 @@ def copy(tree, target):
         os.symlink(os.path.join(tree, folder), os.path.join(target, folder))
     with open(os.path.join(target, STATE), "w") as f:
         f.write(settings_state(tree))
-    print("programs of %s/bin copied to %s/bin; its settings.ini is %s"
-          % (tree, target, settings_state(tree)))
+    print(
+        "programs of %s/bin copied to %s/bin; its settings.ini is %s"
+        % (tree, target, settings_state(tree))
+    )
     return 0
 
 
@@ -42,8 +44,11 @@ def check(tree, target):
         before = f.read()
     after = settings_state(tree)
     if before != after:
-        print("%s/bin/settings.ini changed during the tests: %s before, %s now"
-              % (tree, before, after), file=sys.stderr)
+        print(
+            "%s/bin/settings.ini changed during the tests: %s before, %s now"
+            % (tree, before, after),
+            file=sys.stderr,
+        )
         return 1
     print("%s/bin/settings.ini is as before the tests (%s)" % (tree, after))
     return 0

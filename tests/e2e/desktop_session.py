@@ -10,16 +10,22 @@ from wine_env import wait_until
 def start_window_manager(display):
     """openbox on the display, once it manages windows: the desktop that Gondrel's windows
     and message box get mapped, raised and focused on."""
-    manager = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ,
-                                                                     DISPLAY=display),
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+    manager = subprocess.Popen(
+        ["openbox", "--sm-disable"],
+        env=dict(os.environ, DISPLAY=display),
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
 
     def managing():
         if manager.poll() is not None:
             raise AssertionError("openbox ended at its start")
-        probe = subprocess.run(["xprop", "-display", display, "-root",
-                                "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
+        probe = subprocess.run(
+            ["xprop", "-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"],
+            capture_output=True,
+            text=True,
+        )
         return "window id" in probe.stdout
 
     wait_until(managing, 30, 0.1, "openbox on " + display)
@@ -29,10 +35,13 @@ def start_window_manager(display):
 def start_xvfb():
     """Xvfb on a display it picks itself; (process, ":N")."""
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                             "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,),
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
     os.close(write_end)
     with os.fdopen(read_end) as numbers:
         number = numbers.readline().strip()

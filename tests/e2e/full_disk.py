@@ -27,18 +27,23 @@ class FullDisk:
         if os.geteuid() != 0:
             raise unittest.SkipTest("mounting a small tmpfs needs root")
         os.makedirs(self.folder, exist_ok=True)
-        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s,mode=0755" % self.size,
-                               "tmpfs", self.folder], capture_output=True, text=True)
+        done = subprocess.run(
+            ["mount", "-t", "tmpfs", "-o", "size=%s,mode=0755" % self.size, "tmpfs", self.folder],
+            capture_output=True,
+            text=True,
+        )
         if done.returncode != 0:
-            raise unittest.SkipTest("mounting a tmpfs is not allowed here: %s"
-                                    % done.stderr.strip())
+            raise unittest.SkipTest(
+                "mounting a tmpfs is not allowed here: %s" % done.stderr.strip()
+            )
         self.mounted = True
         return self
 
     def fill(self):
         """Writes a filler file until the file system refuses another byte."""
-        descriptor = os.open(os.path.join(self.folder, self.FILLER),
-                             os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
+        descriptor = os.open(
+            os.path.join(self.folder, self.FILLER), os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644
+        )
         chunk = b"\0" * 65536
         try:
             while True:
@@ -50,7 +55,7 @@ class FullDisk:
                         raise
                     if len(chunk) == 1:
                         break
-                    chunk = chunk[:len(chunk) // 2]
+                    chunk = chunk[: len(chunk) // 2]
         finally:
             os.close(descriptor)
 

@@ -25,17 +25,51 @@ import unittest
 
 import nmea_expect
 import windriver as wd
-from gondrel_run import (CONNECTING, ERROR_CAPTION, LAMP, STATUS_LINE, STOP, SUCCESS_CAPTION,
-                         VERSION, VERSION_TEXT, WAITING, GondrelRun)
+from gondrel_run import (
+    CONNECTING,
+    ERROR_CAPTION,
+    LAMP,
+    STATUS_LINE,
+    STOP,
+    SUCCESS_CAPTION,
+    VERSION,
+    VERSION_TEXT,
+    WAITING,
+    GondrelRun,
+)
 from install_files import InstallCopy, SettingsFile, remove_settings, settings_lines
 from serial_pty import PtyPort, map_com_port, unmap_com_port
 from wine_env import Program, cpu_seconds, env, run, wait_until, wineserver_pid
 
 __all__ = [
-    "nmea_expect", "wd", "GondrelRun", "InstallCopy", "SettingsFile", "remove_settings",
-    "settings_lines", "PtyPort", "map_com_port", "unmap_com_port", "Program", "env", "run",
-    "wait_until", "cpu_seconds", "wineserver_pid", "sample", "E2ETestCase", "main", "CONNECTING", "ERROR_CAPTION", "LAMP",
-    "STATUS_LINE", "STOP", "SUCCESS_CAPTION", "VERSION", "VERSION_TEXT", "WAITING",
+    "nmea_expect",
+    "wd",
+    "GondrelRun",
+    "InstallCopy",
+    "SettingsFile",
+    "remove_settings",
+    "settings_lines",
+    "PtyPort",
+    "map_com_port",
+    "unmap_com_port",
+    "Program",
+    "env",
+    "run",
+    "wait_until",
+    "cpu_seconds",
+    "wineserver_pid",
+    "sample",
+    "E2ETestCase",
+    "main",
+    "CONNECTING",
+    "ERROR_CAPTION",
+    "LAMP",
+    "STATUS_LINE",
+    "STOP",
+    "SUCCESS_CAPTION",
+    "VERSION",
+    "VERSION_TEXT",
+    "WAITING",
 ]
 
 

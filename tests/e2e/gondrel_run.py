@@ -9,7 +9,8 @@ from wine_env import Program, env, wait_until
 
 # The status window's controls.
 LAMP, STOP, STATUS_LINE, VERSION = (
-    GONDREL.id(name) for name in ("IDC_LAMP", "IDC_STOP", "IDC_STATUS_LINE", "IDC_VERSION"))
+    GONDREL.id(name) for name in ("IDC_LAMP", "IDC_STOP", "IDC_STATUS_LINE", "IDC_VERSION")
+)
 VERSION_TEXT = GONDREL.control_text("IDD_STATUS", "IDC_VERSION")
 SUCCESS_CAPTION = GONDREL.string("IDS_SUCCESS_CAPTION")
 ERROR_CAPTION = GONDREL.string("IDS_ERROR_CAPTION")
@@ -24,8 +25,9 @@ class GondrelRun:
 
     def __init__(self, arguments="", folder=None, extra_env=None):
         folder = folder or env().bin
-        self.program = Program(os.path.join(folder, "gondrel.exe"), arguments.split(),
-                               cwd=folder, extra_env=extra_env)
+        self.program = Program(
+            os.path.join(folder, "gondrel.exe"), arguments.split(), cwd=folder, extra_env=extra_env
+        )
         self.hwnd = None
 
     def status_window(self, timeout=20):

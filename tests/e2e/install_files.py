@@ -11,8 +11,14 @@ from shared_names import SETTINGS
 from wine_env import env
 
 # The editor writes "# " and these strings of its string table before the six values.
-COMMENT_STRINGS = ("IDS_GPS_PORT", "IDS_MAP_TYPE", "IDS_LITE_MAP", "IDS_BLUETOOTH",
-                   "IDS_COORDINATES_ONLY", "IDS_VERIFY_GPS_DATA")
+COMMENT_STRINGS = (
+    "IDS_GPS_PORT",
+    "IDS_MAP_TYPE",
+    "IDS_LITE_MAP",
+    "IDS_BLUETOOTH",
+    "IDS_COORDINATES_ONLY",
+    "IDS_VERIFY_GPS_DATA",
+)
 
 
 class SettingsFile:
@@ -31,8 +37,11 @@ class SettingsFile:
         if isinstance(lines, bytes):
             data = lines
         else:
-            text = lines if isinstance(lines, str) else "".join(
-                line + (newline or self.newline) for line in lines)
+            text = (
+                lines
+                if isinstance(lines, str)
+                else "".join(line + (newline or self.newline) for line in lines)
+            )
             data = text.encode("cp1252")
         with open(self.path, "wb") as f:
             f.write(data)
@@ -68,10 +77,12 @@ def remove_settings(folder=None):
         os.remove(path)
 
 
-def settings_lines(port, map_type="n", lite=False, bluetooth=False, coordinates=False,
-                   verify=True):
+def settings_lines(port, map_type="n", lite=False, bluetooth=False, coordinates=False, verify=True):
     """The twelve lines the settings editor writes: a comment before each value."""
-    flag = lambda on: "1" if on else "0"
+
+    def flag(on):
+        return "1" if on else "0"
+
     values = (port, map_type, flag(lite), flag(bluetooth), flag(coordinates), flag(verify))
     lines = []
     for name, value in zip(COMMENT_STRINGS, values):

@@ -20,7 +20,7 @@ def nmea_degrees(text):
         return 0.0
     point = text.find(".")
     whole = text if point < 0 else text[:point]
-    degrees_text, minutes_text = whole[:-2], text[max(len(whole) - 2, 0):]
+    degrees_text, minutes_text = whole[:-2], text[max(len(whole) - 2, 0) :]
     degrees = int(degrees_text) if degrees_text.isdigit() else 0
     try:
         minutes = float(minutes_text)
@@ -44,7 +44,10 @@ class Record:
         text = sentence.decode("ascii", "replace")
         fields = text[:-1].split(",")
         # Fields after the last one present keep their old values.
-        get = lambda i: fields[i] if i < len(fields) else None
+
+        def get(i):
+            return fields[i] if i < len(fields) else None
+
         if text.startswith("$GPGGA"):
             if get(2) is not None:
                 self.latitude = nmea_degrees(get(2))
@@ -97,8 +100,13 @@ def format_dms(value):
 
 
 def coordinates_text(lat, lon):
-    return (("N" if lat > 0 else "S") + format_dms(lat) + " "
-            + ("E" if lon > 0 else "W") + format_dms(lon))
+    return (
+        ("N" if lat > 0 else "S")
+        + format_dms(lat)
+        + " "
+        + ("E" if lon > 0 else "W")
+        + format_dms(lon)
+    )
 
 
 def map_link(host, lat, lon, map_type="n", lite=False):

@@ -21,9 +21,13 @@ def start_gpsfake(recording, port=None, log_path=None, timeout=30):
     of its own and waits until its gpsd accepts connections; gives (process, port)."""
     port = port or free_port()
     log = open(log_path, "wb") if log_path else subprocess.DEVNULL
-    process = subprocess.Popen(["gpsfake", "-q", "-P", str(port), "-c", "0.5", recording],
-                               stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                               start_new_session=True)
+    process = subprocess.Popen(
+        ["gpsfake", "-q", "-P", str(port), "-c", "0.5", recording],
+        stdin=subprocess.DEVNULL,
+        stdout=log,
+        stderr=log,
+        start_new_session=True,
+    )
     if log_path:
         log.close()
 
@@ -33,8 +37,10 @@ def start_gpsfake(recording, port=None, log_path=None, timeout=30):
             return True
         except OSError:
             if process.poll() is not None:
-                raise AssertionError("gpsfake ended (exit %d)%s" % (
-                    process.returncode, "; see " + log_path if log_path else ""))
+                raise AssertionError(
+                    "gpsfake ended (exit %d)%s"
+                    % (process.returncode, "; see " + log_path if log_path else "")
+                )
             return False
 
     wait_until(accepting, timeout, 0.1, "gpsfake's gpsd on port %d" % port)

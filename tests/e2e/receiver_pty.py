@@ -17,9 +17,12 @@ def start_pair(port, feed, log=subprocess.DEVNULL, timeout=30):
     for path in (port, feed):
         if os.path.lexists(path):
             os.remove(path)
-    socat = subprocess.Popen(["socat", f"pty,link={port},raw,echo=0",
-                              f"pty,link={feed},raw,echo=0"],
-                             stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    socat = subprocess.Popen(
+        ["socat", f"pty,link={port},raw,echo=0", f"pty,link={feed},raw,echo=0"],
+        stdin=subprocess.DEVNULL,
+        stdout=log,
+        stderr=log,
+    )
     deadline = time.monotonic() + timeout
     while not (os.path.exists(port) and os.path.exists(feed)):
         if socat.poll() is not None or time.monotonic() > deadline:
@@ -37,10 +40,15 @@ class Receiver:
     def replay(self, *options, recording=None):
         """Starts the replay tool in a loop onto the feed end: options as its command line
         takes them, the recording by its name in samples/nmea."""
-        self.replays.append(subprocess.Popen(
-            [sys.executable, REPLAY_TOOL, "--loop", *options, self.feed]
-            + ([os.path.join(SAMPLES, recording)] if recording else []),
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        self.replays.append(
+            subprocess.Popen(
+                [sys.executable, REPLAY_TOOL, "--loop", *options, self.feed]
+                + ([os.path.join(SAMPLES, recording)] if recording else []),
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+            )
+        )
 
     def unplug(self):
         """The device goes away: socat ends, and both pseudo-terminals with it."""

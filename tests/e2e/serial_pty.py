@@ -68,9 +68,12 @@ class PtyPort:
         """Starts tools/nmea_replay.py onto the feed end; options as its command line takes
         them ("--speed", "4", "--until", "12", ...). Gives the subprocess."""
         log = open(os.path.join(env().scratch, "replay-com%d.log" % self.number), "w")
-        p = subprocess.Popen([sys.executable, REPLAY] + [str(o) for o in options]
-                             + [self.feed_path, recording],
-                             stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        p = subprocess.Popen(
+            [sys.executable, REPLAY] + [str(o) for o in options] + [self.feed_path, recording],
+            stdin=subprocess.DEVNULL,
+            stdout=log,
+            stderr=log,
+        )
         log.close()
         self.replays.append(p)
         return p

@@ -24,10 +24,30 @@ OK_CAPTION = SETTINGS.string("IDS_CONFIRMATION_CAPTION")
 QUESTION_CAPTION = TITLE
 
 # The editor's controls, in template order, and the name dialog's.
-PORT, ABOUT, PORT_LABEL, COORDINATES, BLUETOOTH, MAP_TYPE, MAP_LABEL, LITE, VERIFY = CONTROLS = (
-    tuple(SETTINGS.id("IDC_" + name) for name in (
-        "GPS_PORT", "ABOUT", "GPS_PORT_LABEL", "COORDINATES_ONLY", "BLUETOOTH", "MAP_TYPE",
-        "MAP_TYPE_LABEL", "LITE_MAP", "VERIFY_GPS_DATA")))
+(
+    PORT,
+    ABOUT,
+    PORT_LABEL,
+    COORDINATES,
+    BLUETOOTH,
+    MAP_TYPE,
+    MAP_LABEL,
+    LITE,
+    VERIFY,
+) = CONTROLS = tuple(
+    SETTINGS.id("IDC_" + name)
+    for name in (
+        "GPS_PORT",
+        "ABOUT",
+        "GPS_PORT_LABEL",
+        "COORDINATES_ONLY",
+        "BLUETOOTH",
+        "MAP_TYPE",
+        "MAP_TYPE_LABEL",
+        "LITE_MAP",
+        "VERIFY_GPS_DATA",
+    )
+)
 NAME_LABEL, NAME = SETTINGS.id("IDC_SHORTCUT_NAME_LABEL"), SETTINGS.id("IDC_SHORTCUT_NAME")
 # The stand-in's hidden menu bar window, whose text describes the bar, and its message that
 # presses item wParam.
@@ -36,8 +56,9 @@ PRESS_ITEM = CE_SHELL.id("CEMB_PRESSITEM")
 MAIN_CONFIG_ITEM, SHORTCUT_ITEM = 0, 1  # positions in the "Save" popup
 
 PORTS = ["API"] + ["COM%d:" % n for n in range(1, 10)]
-MAP_TYPES = [SETTINGS.string("IDS_MAP_" + kind)
-             for kind in ("NORMAL", "SATELLITE", "HYBRID", "PHYSICAL")]
+MAP_TYPES = [
+    SETTINGS.string("IDS_MAP_" + kind) for kind in ("NORMAL", "SATELLITE", "HYBRID", "PHYSICAL")
+]
 MAP_LETTERS = "nshp"
 
 CONFIG_SAVED = SETTINGS.string("IDS_CONFIG_SAVED")
@@ -57,8 +78,18 @@ MENUBAR_FAILED = SETTINGS.string("IDS_MENUBAR_FAILED")
 
 def programs_folder():
     """The Unix path of the Start menu's programs folder of the prefix's user."""
-    pattern = os.path.join(env().prefix, "drive_c", "users", "*", "AppData", "Roaming",
-                           "Microsoft", "Windows", "Start Menu", "Programs")
+    pattern = os.path.join(
+        env().prefix,
+        "drive_c",
+        "users",
+        "*",
+        "AppData",
+        "Roaming",
+        "Microsoft",
+        "Windows",
+        "Start Menu",
+        "Programs",
+    )
     found = [path for path in glob.glob(pattern) if os.sep + "Public" + os.sep not in path]
     if not found:
         raise AssertionError("no Start menu programs folder in the prefix: %s" % pattern)
@@ -90,8 +121,9 @@ def settings_bytes(port, map_letter, lite, bluetooth, coordinates, verify):
 def shortcut_bytes(target, port, map_letter, lite, bluetooth, coordinates, verify):
     """A shortcut file: the length of the quoted target, "#", the quoted target and the six
     launch arguments, without a line end."""
-    arguments = " ".join([port, map_letter, flag(lite), flag(bluetooth), flag(coordinates),
-                          flag(verify)])
+    arguments = " ".join(
+        [port, map_letter, flag(lite), flag(bluetooth), flag(coordinates), flag(verify)]
+    )
     return ('%d#"%s" %s' % (len(target) + 2, target, arguments)).encode("cp1252")
 
 
@@ -111,8 +143,11 @@ class Editor:
 
     def __init__(self, platform="", folder=None):
         self.folder = folder or env().bin
-        self.program = Program(os.path.join(self.folder, "settings.exe"), cwd=self.folder,
-                               extra_env={"GONDREL_PLATFORM": platform})
+        self.program = Program(
+            os.path.join(self.folder, "settings.exe"),
+            cwd=self.folder,
+            extra_env={"GONDREL_PLATFORM": platform},
+        )
         self.hwnd = wd.wait_window(cls=DIALOG_CLASS, title=TITLE)
         self.pid = self.dialogs()[0].pid
 
@@ -126,8 +161,10 @@ class Editor:
         """Ends the editor and waits until its windows are gone: a window that outlived its
         process for a moment would make the next editor think one is still running."""
         self.program.close()
-        wait_until(lambda: not any(w.pid == self.pid for w in self.dialogs()),
-                   what="the editor's windows to go")
+        wait_until(
+            lambda: not any(w.pid == self.pid for w in self.dialogs()),
+            what="the editor's windows to go",
+        )
 
     def exit_code(self, timeout=30):
         return self.program.wait(timeout)
@@ -140,9 +177,18 @@ class Editor:
 
     def values(self):
         """(port text, map type selection, lite, bluetooth, coordinates, verify)."""
-        checked = lambda control: wd.state(self.hwnd, control)["checked"] == 1
-        return (wd.text(self.hwnd, PORT), wd.items(self.hwnd, MAP_TYPE)[0], checked(LITE),
-                checked(BLUETOOTH), checked(COORDINATES), checked(VERIFY))
+
+        def checked(control):
+            return wd.state(self.hwnd, control)["checked"] == 1
+
+        return (
+            wd.text(self.hwnd, PORT),
+            wd.items(self.hwnd, MAP_TYPE)[0],
+            checked(LITE),
+            checked(BLUETOOTH),
+            checked(COORDINATES),
+            checked(VERIFY),
+        )
 
     def map_controls_enabled(self):
         return [wd.state(self.hwnd, control)["enabled"] for control in (LITE, MAP_TYPE, MAP_LABEL)]
@@ -164,8 +210,9 @@ class Editor:
             if fields[0] == "window":
                 records.append(("window",) + tuple(int(f, 0) for f in fields[1:]))
             else:
-                records.append(("control", int(fields[1]), fields[2])
-                               + tuple(int(f, 0) for f in fields[3:]))
+                records.append(
+                    ("control", int(fields[1]), fields[2]) + tuple(int(f, 0) for f in fields[3:])
+                )
         return records
 
     # Input as the user gives it.
@@ -178,8 +225,10 @@ class Editor:
         """Presses the "Save" soft key and waits for its popup; gives the menu bar as it
         reads while the popup is open."""
         self.press("F2")
-        wait_until(lambda: [w for w in wd.windows(cls="#32768", visible=True) if w.pid == self.pid],
-                   what="the Save popup")
+        wait_until(
+            lambda: [w for w in wd.windows(cls="#32768", visible=True) if w.pid == self.pid],
+            what="the Save popup",
+        )
         return self.menu_bar()
 
     def choose_save(self, position):
@@ -191,7 +240,7 @@ class Editor:
         return bar
 
     def open_name_dialog(self):
-        """"Save", "Shortcut": the handle of the name dialog."""
+        """ "Save", "Shortcut": the handle of the name dialog."""
         self.choose_save(SHORTCUT_ITEM)
         return wait_until(self.name_dialog, what="the shortcut name dialog")
 

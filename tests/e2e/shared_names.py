@@ -11,9 +11,9 @@ sys.path.insert(0, os.path.join(_REPO, "launcher"))
 
 from gondrel_launcher import contract  # noqa: E402
 
-GONDREL = contract.resources("gondrel")    # gondrel.rc, gondrel_ids.h
+GONDREL = contract.resources("gondrel")  # gondrel.rc, gondrel_ids.h
 SETTINGS = contract.resources("settings")  # settings.rc, settings_ids.h
 CE_SHELL = contract.Header(contract.path("ce_shell.h", os.path.join("platform", "ce")))
-TRAY = contract.tray_names()               # {"kTrayWindowClass": ..., "kTrayRadioOff": ..., ...}
-RADIO = contract.radio_store()             # {"kRadioModeKey": ..., "kRadioModeValue": ...}
-WINE = contract.wine_environment()         # tools/wine.env: {"wine_debug_programs": ..., ...}
+TRAY = contract.tray_names()  # {"kTrayWindowClass": ..., "kTrayRadioOff": ..., ...}
+RADIO = contract.radio_store()  # {"kRadioModeKey": ..., "kRadioModeValue": ...}
+WINE = contract.wine_environment()  # tools/wine.env: {"wine_debug_programs": ..., ...}

@@ -86,8 +86,10 @@ class BluetoothCase(e2e.E2ETestCase):
         log = os.path.join(e2e.env().scratch, "bttray.log")
         if os.path.exists(log):
             os.remove(log)
-        tray = e2e.Program(os.path.join(e2e.env().bin, "bttray.exe"),
-                           list(options) + ["--log", windows_path(log), "--lifetime", "300000"])
+        tray = e2e.Program(
+            os.path.join(e2e.env().bin, "bttray.exe"),
+            list(options) + ["--log", windows_path(log), "--lifetime", "300000"],
+        )
         try:
             hwnd = wd.wait_window(cls=TRAY_CLASS)
             yield log
@@ -114,7 +116,6 @@ class BluetoothCase(e2e.E2ETestCase):
 
 
 class MicrosoftStack(BluetoothCase):
-
     def test_mode_set_for_the_run_only_when_wanted_and_off(self):
         # legend, Bluetooth setting, stored mode, mode during the run, mode after it
         cases = [
@@ -130,8 +131,9 @@ class MicrosoftStack(BluetoothCase):
             with self.subTest(legend):
                 store_mode(stored)
                 seen = []
-                self.run_to_port_error(arguments(DEAD_PORT, bluetooth),
-                                       lambda: seen.append(radio_mode()))
+                self.run_to_port_error(
+                    arguments(DEAD_PORT, bluetooth), lambda: seen.append(radio_mode())
+                )
                 self.assertEqual([during, after], seen + [radio_mode()])
 
     def test_full_run_reports_with_the_radio_on_and_switches_it_off(self):
@@ -149,27 +151,42 @@ class MicrosoftStack(BluetoothCase):
 
 
 class WidcommStack(BluetoothCase):
-
     def test_tray_messages_in_order(self):
         # legend, bttray options, its log while the run is up, the lines added at the end
         cases = [
-            ("off: switched on, and off at the end", [],
-             [STATUS_OFF, STATUS_OFF, ON_DONE], [STATUS_ON, OFF_DONE]),
-            ("status 0 means on: nothing switched", ["--status", "0"],
-             [(STATUS_OFF[0], 0)], []),
+            (
+                "off: switched on, and off at the end",
+                [],
+                [STATUS_OFF, STATUS_OFF, ON_DONE],
+                [STATUS_ON, OFF_DONE],
+            ),
+            ("status 0 means on: nothing switched", ["--status", "0"], [(STATUS_OFF[0], 0)], []),
             ("on already: nothing switched", ["--radio", "on"], [STATUS_ON], []),
-            ("switch-on refused, tray still off: the end only asks", ["--on-answer", "0"],
-             [STATUS_OFF, STATUS_OFF, ON_REFUSED], [STATUS_OFF]),
-            ("switch-on refused, tray on by the end: switched off",
-             ["--on-answer", "0", "--status", OFF_ON_LATE],
-             [STATUS_OFF, STATUS_OFF, ON_REFUSED], [STATUS_ON, OFF_DONE]),
-            ("switch-off refused: the run still ends with 0", ["--off-answer", "0"],
-             [STATUS_OFF, STATUS_OFF, ON_DONE], [STATUS_ON, OFF_REFUSED]),
+            (
+                "switch-on refused, tray still off: the end only asks",
+                ["--on-answer", "0"],
+                [STATUS_OFF, STATUS_OFF, ON_REFUSED],
+                [STATUS_OFF],
+            ),
+            (
+                "switch-on refused, tray on by the end: switched off",
+                ["--on-answer", "0", "--status", OFF_ON_LATE],
+                [STATUS_OFF, STATUS_OFF, ON_REFUSED],
+                [STATUS_ON, OFF_DONE],
+            ),
+            (
+                "switch-off refused: the run still ends with 0",
+                ["--off-answer", "0"],
+                [STATUS_OFF, STATUS_OFF, ON_DONE],
+                [STATUS_ON, OFF_REFUSED],
+            ),
         ]
         for legend, options, during, added in cases:
             with self.subTest(legend), self.tray(*options) as log:
                 seen = []
-                self.run_to_port_error(arguments(DEAD_PORT), lambda: seen.append(self.tray_log(log)))
+                self.run_to_port_error(
+                    arguments(DEAD_PORT), lambda: seen.append(self.tray_log(log))
+                )
                 self.assertEqual([during, during + added], seen + [self.tray_log(log)])
                 # The utility library was not used.
                 self.assertIsNone(radio_mode())
@@ -188,17 +205,21 @@ class WidcommStack(BluetoothCase):
             box = wd.wait_message_box(e2e.ERROR_CAPTION)
             wd.answer(box)
             self.assertEqual(0, run.wait_exit())
-            self.assertEqual([STATUS_OFF, STATUS_OFF, ON_DONE, STATUS_ON, OFF_DONE], self.tray_log(log))
+            self.assertEqual(
+                [STATUS_OFF, STATUS_OFF, ON_DONE, STATUS_ON, OFF_DONE], self.tray_log(log)
+            )
 
 
 class WithoutUtilityLibrary(BluetoothCase):
-
     def test_loader_refuses_to_start_gondrel(self):
         with e2e.InstallCopy(omit=["BTHUTIL.dll"]) as copy:
             started = time.monotonic()
             # The loader's own message is kept even where WINEDEBUG hides the rest.
-            program = self.start_program(copy.program("gondrel.exe"), arguments(DEAD_PORT).split(),
-                                         extra_env={"WINEDEBUG": PROGRAMS_DEBUG})
+            program = self.start_program(
+                copy.program("gondrel.exe"),
+                arguments(DEAD_PORT).split(),
+                extra_env={"WINEDEBUG": PROGRAMS_DEBUG},
+            )
             self.assertEqual(LOADER_FAILED, program.wait(20))
             self.assertLess(time.monotonic() - started, 10)
             self.assertIn("BTHUTIL.dll", program.stderr())

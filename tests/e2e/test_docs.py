@@ -36,8 +36,7 @@ READING_SECONDS = 1.5  # how long the user looks at Gondrel's message before pre
 
 
 def documents():
-    return [os.path.join(REPO, "README.md")] + sorted(glob.glob(os.path.join(REPO, "docs",
-                                                                             "*.md")))
+    return [os.path.join(REPO, "README.md")] + sorted(glob.glob(os.path.join(REPO, "docs", "*.md")))
 
 
 def examples(path):
@@ -53,8 +52,9 @@ def examples(path):
         end = index + 1
         while end < len(lines) and not lines[end].startswith("```"):
             end += 1
-        found.append((index + 1, "\n".join(lines[index + 1:end]),
-                      mark.group(1) if mark else None))
+        found.append(
+            (index + 1, "\n".join(lines[index + 1 : end]), mark.group(1) if mark else None)
+        )
         index = end + 1
     return found
 
@@ -110,8 +110,9 @@ class Answerer:
             if not self.gondrel_runs():
                 continue
             try:
-                code, out = wd.drive("msgbox", "--title", e2e.SUCCESS_CAPTION, "--timeout",
-                                     1000, check=False)
+                code, out = wd.drive(
+                    "msgbox", "--title", e2e.SUCCESS_CAPTION, "--timeout", 1000, check=False
+                )
                 if code == wd.OK and not self.stopping.wait(READING_SECONDS):
                     wd.drive("answer", out.split("\t")[0], "OK", check=False)
             except wd.DriverError:
@@ -123,7 +124,6 @@ class Answerer:
 
 
 class DocsTests(unittest.TestCase):
-
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(dir=e2e.env().scratch)
@@ -146,33 +146,51 @@ class DocsTests(unittest.TestCase):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def environment(self):
-        env = {name: value for name, value in os.environ.items()
-               if not name.startswith(("GONDREL_", "WINE"))}
-        env.update(HOME=self.home, PATH=os.path.join(self.home, ".local", "bin") + ":"
-                   + os.environ["PATH"], DISPLAY=self.display,
-                   GONDREL_PREFIX=e2e.env().prefix,  # the tree's: no second 700 MB prefix
-                   GONDREL_GPSD=f"127.0.0.1:{self.gpsd_port}")
+        env = {
+            name: value
+            for name, value in os.environ.items()
+            if not name.startswith(("GONDREL_", "WINE"))
+        }
+        env.update(
+            HOME=self.home,
+            PATH=os.path.join(self.home, ".local", "bin") + ":" + os.environ["PATH"],
+            DISPLAY=self.display,
+            GONDREL_PREFIX=e2e.env().prefix,  # the tree's: no second 700 MB prefix
+            GONDREL_GPSD=f"127.0.0.1:{self.gpsd_port}",
+        )
         env.pop("XDG_DATA_HOME", None)
         return env
 
     def stand_ins(self, text):
-        return (text.replace(DEVICE, self.receiver.port)
-                .replace(LOCAL_GPSD, f"127.0.0.1:{self.gpsd_port}"))
+        return text.replace(DEVICE, self.receiver.port).replace(
+            LOCAL_GPSD, f"127.0.0.1:{self.gpsd_port}"
+        )
 
     def run_example(self, where, text):
         for command, shown in commands_and_output(text):
-            result = subprocess.run(["bash", "-e", "-c", self.stand_ins(command)], cwd=REPO,
-                                    env=self.environment(), stdin=subprocess.DEVNULL,
-                                    capture_output=True, timeout=EXAMPLE_SECONDS)
+            result = subprocess.run(
+                ["bash", "-e", "-c", self.stand_ins(command)],
+                cwd=REPO,
+                env=self.environment(),
+                stdin=subprocess.DEVNULL,
+                capture_output=True,
+                timeout=EXAMPLE_SECONDS,
+            )
             out = result.stdout.decode("utf-8", "replace")
             err = result.stderr.decode("utf-8", "replace")
-            self.assertEqual(0, result.returncode,
-                             f"{where}: `{command}` ended with {result.returncode}:\n"
-                             f"{out[-1500:]}\n{err[-1500:]}")
+            self.assertEqual(
+                0,
+                result.returncode,
+                f"{where}: `{command}` ended with {result.returncode}:\n"
+                f"{out[-1500:]}\n{err[-1500:]}",
+            )
             if shown is not None:
                 printed = (out + err).replace(self.receiver.port, DEVICE).split("\n")
-                self.assertEqual(masked(shown), masked(printed),
-                                 f"{where}: `{command}` printed other lines than shown")
+                self.assertEqual(
+                    masked(shown),
+                    masked(printed),
+                    f"{where}: `{command}` printed other lines than shown",
+                )
 
     def test_every_shell_example_of_the_docs_runs_as_written(self):
         skipped, ran = [], []
@@ -194,15 +212,24 @@ class DocsTests(unittest.TestCase):
 class ExampleParsingTests(unittest.TestCase):
     def test_fences_marks_and_prompts(self):
         with tempfile.NamedTemporaryFile("w", suffix=".md", delete=False) as doc:
-            doc.write("text\n```sh\nmake a\nmake b\n```\n<!-- doc-test: skip needs a "
-                      "receiver -->\n```sh\nsleep 9\n```\n```python\nx\n```\n"
-                      "```console\n$ echo 1 \\\n  2\n1 2\n$ true\n```\n")
+            doc.write(
+                "text\n```sh\nmake a\nmake b\n```\n<!-- doc-test: skip needs a "
+                "receiver -->\n```sh\nsleep 9\n```\n```python\nx\n```\n"
+                "```console\n$ echo 1 \\\n  2\n1 2\n$ true\n```\n"
+            )
         self.addCleanup(os.remove, doc.name)
         found = examples(doc.name)
-        self.assertEqual([(2, "make a\nmake b", None), (7, "sleep 9", "needs a receiver"),
-                          (13, "$ echo 1 \\\n  2\n1 2\n$ true", None)], found)
-        self.assertEqual([("echo 1 \\\n  2", ["1 2"]), ("true", [])],
-                         commands_and_output(found[2][1]))
+        self.assertEqual(
+            [
+                (2, "make a\nmake b", None),
+                (7, "sleep 9", "needs a receiver"),
+                (13, "$ echo 1 \\\n  2\n1 2\n$ true", None),
+            ],
+            found,
+        )
+        self.assertEqual(
+            [("echo 1 \\\n  2", ["1 2"]), ("true", [])], commands_and_output(found[2][1])
+        )
 
 
 if __name__ == "__main__":

@@ -29,7 +29,6 @@ def mode(path):
 
 
 class SafeSaveTestCase(se.EditorTestCase):
-
     def enter(self, context):
         """Enters a context manager for the rest of the test."""
         value = context.__enter__()
@@ -50,7 +49,7 @@ class SafeSaveTestCase(se.EditorTestCase):
         return editor
 
     def replace_shortcut_refused(self, editor, name, old):
-        """"Shortcut" over the existing shortcut name, Yes: the warning, old as it was."""
+        """ "Shortcut" over the existing shortcut name, Yes: the warning, old as it was."""
         path = se.shortcut_path(name)
         old_mode = mode(path)
         dialog = editor.open_name_dialog()
@@ -72,7 +71,6 @@ class SafeSaveTestCase(se.EditorTestCase):
 
 
 class FullDiskTests(SafeSaveTestCase):
-
     def test_main_config_on_a_full_disk_keeps_the_old_file(self):
         folder = tempfile.mkdtemp(prefix="full-", dir=e2e.env().scratch)
         self.addCleanup(shutil.rmtree, folder, True)
@@ -100,7 +98,6 @@ class FullDiskTests(SafeSaveTestCase):
 
 
 class ReadOnlyTests(SafeSaveTestCase):
-
     def test_read_only_targets_are_refused_for_root(self):
         # Root may write any file, so only the read-only attribute (mode 444 under Wine)
         # keeps these from being replaced.
@@ -135,13 +132,26 @@ class ReadOnlyTests(SafeSaveTestCase):
         of that user's."""
         if shutil.which("setpriv") is None:
             self.skipTest("setpriv is missing: cannot run as another user")
-        as_user = ["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED,
-                   "--clear-groups", "--"]
+        as_user = [
+            "setpriv",
+            "--reuid=%d" % UNPRIVILEGED,
+            "--regid=%d" % UNPRIVILEGED,
+            "--clear-groups",
+            "--",
+        ]
         this_file = os.path.abspath(__file__)
         readable = "open(%r).close()" % this_file
-        python = next((candidate for candidate in (sys.executable, "/usr/bin/python3")
-                       if subprocess.run(as_user + [candidate, "-c", readable],
-                                         capture_output=True).returncode == 0), None)
+        python = next(
+            (
+                candidate
+                for candidate in (sys.executable, "/usr/bin/python3")
+                if subprocess.run(
+                    as_user + [candidate, "-c", readable], capture_output=True
+                ).returncode
+                == 0
+            ),
+            None,
+        )
         if python is None:
             self.skipTest("user %d cannot run Python on the tests here" % UNPRIVILEGED)
 
@@ -163,30 +173,53 @@ class ReadOnlyTests(SafeSaveTestCase):
 
         prefix = os.path.join(home, "prefix")
         environment = {
-            "PATH": os.environ["PATH"], "HOME": home, "WINEPREFIX": prefix,
-            "GONDREL_BIN": programs, "GONDREL_TOOLS": e2e.env().tools,
-            "GONDREL_WINE_RUN": e2e.env().wine_run, "GONDREL_SAMPLES": e2e.env().samples,
-            "PYTHONDONTWRITEBYTECODE": "1", FOREIGN_FOLDER: foreign,
+            "PATH": os.environ["PATH"],
+            "HOME": home,
+            "WINEPREFIX": prefix,
+            "GONDREL_BIN": programs,
+            "GONDREL_TOOLS": e2e.env().tools,
+            "GONDREL_WINE_RUN": e2e.env().wine_run,
+            "GONDREL_SAMPLES": e2e.env().samples,
+            "PYTHONDONTWRITEBYTECODE": "1",
+            FOREIGN_FOLDER: foreign,
         }
         prefix_tool = os.path.join(REPO, "tools", "wine-prefix.sh")
-        up = subprocess.run(as_user + [prefix_tool, "up", prefix], env=environment,
-                            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=300)
+        up = subprocess.run(
+            as_user + [prefix_tool, "up", prefix],
+            env=environment,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            text=True,
+            timeout=300,
+        )
         if up.returncode != 0:
             self.skipTest("no Wine prefix for an unprivileged user: %s" % up.stderr.strip())
-        self.addCleanup(subprocess.run, as_user + [prefix_tool, "down", prefix],
-                        env=environment, stdin=subprocess.DEVNULL, capture_output=True)
+        self.addCleanup(
+            subprocess.run,
+            as_user + [prefix_tool, "down", prefix],
+            env=environment,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+        )
         # The output goes to a file: Wine's services must never inherit a pipe.
         with tempfile.TemporaryFile() as output:
             done = subprocess.run(
-                as_user + [python, this_file, "%s.%s" % (type(self).__name__, self._testMethodName)],
-                env=environment, cwd=os.path.dirname(this_file), stdin=subprocess.DEVNULL,
-                stdout=output, stderr=subprocess.STDOUT, timeout=600)
+                as_user
+                + [python, this_file, "%s.%s" % (type(self).__name__, self._testMethodName)],
+                env=environment,
+                cwd=os.path.dirname(this_file),
+                stdin=subprocess.DEVNULL,
+                stdout=output,
+                stderr=subprocess.STDOUT,
+                timeout=600,
+            )
             output.seek(0)
             report = output.read().decode("utf-8", "replace")
         print(report, file=sys.stderr)
         self.assertEqual(0, done.returncode, "the run as user %d failed" % UNPRIVILEGED)
         self.assertIn(" ... ok", report, "the run as user %d did not run the case" % UNPRIVILEGED)
         self.assertEqual(OLD_SETTINGS, se.read_bytes(foreign_settings))
+
 
 if __name__ == "__main__":
     e2e.main()

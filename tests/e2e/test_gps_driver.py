@@ -22,6 +22,7 @@ LINK = re.compile(r"lat=(-?\d+\.\d{6})&lon=(-?\d+\.\d{6})&")
 
 def no_fix_recording(folder):
     """An NMEA file of a receiver that never gets a fix: gpsd reports mode 1 only."""
+
     def sentence(body):
         checksum = 0
         for c in body.encode("ascii"):
@@ -51,14 +52,17 @@ class Gpsd:
 
     def _start(self, argv, log):
         out = open(os.path.join(self.folder, log), "wb")
-        process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
-                                   start_new_session=True)
+        process = subprocess.Popen(
+            argv, stdin=subprocess.DEVNULL, stdout=out, stderr=out, start_new_session=True
+        )
         out.close()
         self.processes.append(process)
         return process
 
     def start(self):
-        gpsfake, _ = start_gpsfake(self.recording, self.port, os.path.join(self.folder, "gpsfake.log"))
+        gpsfake, _ = start_gpsfake(
+            self.recording, self.port, os.path.join(self.folder, "gpsfake.log")
+        )
         self.processes.append(gpsfake)
         self._start(["gpspipe", "-w", "-o", self.reports, self.address], "gpspipe.log")
         return self
@@ -74,8 +78,12 @@ class Gpsd:
                     report = json.loads(line)
                 except ValueError:
                     continue  # a line gpspipe is still writing
-                if (report.get("class") == "TPV" and report.get("mode", 0) >= 2
-                        and "lat" in report and "lon" in report):
+                if (
+                    report.get("class") == "TPV"
+                    and report.get("mode", 0) >= 2
+                    and "lat" in report
+                    and "lon" in report
+                ):
                     found.append((report["lat"], report["lon"]))
         return found
 
@@ -112,11 +120,16 @@ class GpsDriverPath(e2e.E2ETestCase):
         self.assertEqual(link, e2e.nmea_expect.map_link(e2e.env().map_host, lat, lon, "n"))
 
         def reported():
-            return [p for p in gpsd.positions()
-                    if abs(p[0] - lat) <= 1e-6 and abs(p[1] - lon) <= 1e-6]
+            return [
+                p for p in gpsd.positions() if abs(p[0] - lat) <= 1e-6 and abs(p[1] - lon) <= 1e-6
+            ]
 
-        e2e.wait_until(reported, 10, what="gpsd to have reported %s, %s (it reported %s)"
-                       % (lat, lon, gpsd.positions()[-5:]))
+        e2e.wait_until(
+            reported,
+            10,
+            what="gpsd to have reported %s, %s (it reported %s)"
+            % (lat, lon, gpsd.positions()[-5:]),
+        )
         e2e.wd.answer(box)
         self.assertEqual(run.wait_exit(), 0)
 
@@ -143,8 +156,9 @@ class GpsDriverPath(e2e.E2ETestCase):
         with e2e.InstallCopy(omit=["gpsapi.dll"]) as install:
             shutil.copy2(test_dll, install.path)
             calls = os.path.join(install.path, "calls.txt")
-            run = self.start_driver_run(free_port_address(), install.path,
-                                        {"GONDREL_GPSAPI_CALL_LOG": windows_path(calls)})
+            run = self.start_driver_run(
+                free_port_address(), install.path, {"GONDREL_GPSAPI_CALL_LOG": windows_path(calls)}
+            )
             self.assert_error_ends_run(run, DLL_FAILED)
             with open(calls) as f:
                 self.assertEqual(f.read(), "loaded\n", "the test copy was loaded, and no more")

@@ -23,7 +23,6 @@ def coordinates_texts(recording):
 
 
 class LauncherRunsAtOnceTests(LauncherDesktopCase):
-
     def receiver(self, recording=None):
         """A receiver replaying `recording` in a loop; a silent one for None."""
         receiver = super().receiver()
@@ -50,9 +49,12 @@ class LauncherRunsAtOnceTests(LauncherDesktopCase):
         receivers = [self.receiver(name) for name in recordings]
         for attempt in range(ATTEMPTS):
             with self.subTest(attempt=attempt):
-                launchers = [self.start("--device", receiver.port, "--coordinates",
-                                        "--timeout", "60", display=False)
-                             for receiver in receivers]
+                launchers = [
+                    self.start(
+                        "--device", receiver.port, "--coordinates", "--timeout", "60", display=False
+                    )
+                    for receiver in receivers
+                ]
                 for launcher, expected in zip(launchers, texts):
                     code, out, err = launcher.finish()
                     self.assertEqual(0, code, err)
@@ -60,13 +62,13 @@ class LauncherRunsAtOnceTests(LauncherDesktopCase):
 
     def test_runs_on_the_same_saved_port_take_turns(self):
         self.enterContext(e2e.SettingsFile(e2e.settings_lines("COM3:", coordinates=True)))
-        holder = self.start("--device", self.receiver().port, "--timeout", "25",
-                            display=False)
+        holder = self.start("--device", self.receiver().port, "--timeout", "25", display=False)
         self.wait_for_program(holder, "gondrel.exe")
         # A run with a short --timeout ends on time while it waits.
         started = time.monotonic()
-        code, out, err = self.start("--device", self.receiver("garmin48.log").port,
-                                    "--timeout", "3", display=False).finish()
+        code, out, err = self.start(
+            "--device", self.receiver("garmin48.log").port, "--timeout", "3", display=False
+        ).finish()
         took = time.monotonic() - started
         self.assertEqual((6, ""), (code, out), err)
         self.assertIn("COM3: " + WAITING_FOR, err)
@@ -92,13 +94,16 @@ class LauncherRunsAtOnceTests(LauncherDesktopCase):
         bare, bare_display = start_xvfb()  # no window manager
         self.addCleanup(bare.wait)
         self.addCleanup(bare.kill)
-        for legend, display in (("a window manager", self.display),
-                                ("no window manager", bare_display)):
+        for legend, display in (
+            ("a window manager", self.display),
+            ("no window manager", bare_display),
+        ):
             for attempt in range(2):  # the first restarts Wine on that display
                 with self.subTest(legend, attempt=attempt):
                     started = time.monotonic()
-                    code, out, err = self.start("--device", silent.port, "--timeout", "6",
-                                                display=display).finish()
+                    code, out, err = self.start(
+                        "--device", silent.port, "--timeout", "6", display=display
+                    ).finish()
                     took = time.monotonic() - started
                     self.assertEqual((6, ""), (code, out), err)
                     self.assertLess(abs(took - 6), 0.5, err)

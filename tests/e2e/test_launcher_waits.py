@@ -29,14 +29,19 @@ class Run:
     """One bin/gondrel in the background; its standard error read line by line."""
 
     def __init__(self, args, env):
-        self.process = subprocess.Popen([sys.executable, LAUNCHER, *args],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, env=env)
+        self.process = subprocess.Popen(
+            [sys.executable, LAUNCHER, *args],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=env,
+        )
         self.lines, self.heard = queue.Queue(), []
         self.out = []
         threading.Thread(target=self._read, daemon=True).start()
         self._out_thread = threading.Thread(
-            target=lambda: self.out.append(self.process.stdout.read().decode()), daemon=True)
+            target=lambda: self.out.append(self.process.stdout.read().decode()), daemon=True
+        )
         self._out_thread.start()
 
     def _read(self):
@@ -82,7 +87,6 @@ class Run:
 
 
 class LauncherWaitTests(unittest.TestCase):
-
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(dir=e2e.env().scratch)
@@ -96,9 +100,12 @@ class LauncherWaitTests(unittest.TestCase):
         e2e.remove_settings()
 
     def environment(self, **extra):
-        env = dict(os.environ, GONDREL_PREFIX=e2e.env().prefix,
-                   GONDREL_PROGRAMS=e2e.env().bin,
-                   GONDREL_GPSD=f"127.0.0.1:{free_port()}")  # a system gpsd is not ours
+        env = dict(
+            os.environ,
+            GONDREL_PREFIX=e2e.env().prefix,
+            GONDREL_PROGRAMS=e2e.env().bin,
+            GONDREL_GPSD=f"127.0.0.1:{free_port()}",
+        )  # a system gpsd is not ours
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
         env.update(extra)
@@ -121,22 +128,50 @@ class LauncherWaitTests(unittest.TestCase):
         --no-fix, --talker XX): the tool writes it to a file instead of a line."""
         path = os.path.join(self.folder, name)
         open(path, "wb").close()
-        subprocess.run([sys.executable, REPLAY_TOOL, "--speed", "0", *rewrite, path,
-                        e2e.sample("bu353s4.log")], check=True, timeout=60,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        subprocess.run(
+            [
+                sys.executable,
+                REPLAY_TOOL,
+                "--speed",
+                "0",
+                *rewrite,
+                path,
+                e2e.sample("bu353s4.log"),
+            ],
+            check=True,
+            timeout=60,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+        )
         return path
 
     def gpsd_without_receiver(self):
         port = free_port()
-        gpsd = subprocess.Popen(["gpsd", "-N", "-n", "-S", str(port), "-F",
-                                 os.path.join(self.folder, f"control-{port}")],
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+        gpsd = subprocess.Popen(
+            [
+                "gpsd",
+                "-N",
+                "-n",
+                "-S",
+                str(port),
+                "-F",
+                os.path.join(self.folder, f"control-{port}"),
+            ],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            start_new_session=True,
+        )
         self.addCleanup(stop_process_group, gpsd)
-        e2e.wait_until(lambda: subprocess.run(["gpspipe", "-w", "-n", "1",
-                                               f"127.0.0.1:{port}"], capture_output=True,
-                                              timeout=10).returncode == 0,
-                       30, 0.1, "gpsd without a receiver")
+        e2e.wait_until(
+            lambda: subprocess.run(
+                ["gpspipe", "-w", "-n", "1", f"127.0.0.1:{port}"], capture_output=True, timeout=10
+            ).returncode
+            == 0,
+            30,
+            0.1,
+            "gpsd without a receiver",
+        )
         return port
 
     def test_gpsd_states_are_said_while_gondrel_waits(self):
@@ -144,14 +179,21 @@ class LauncherWaitTests(unittest.TestCase):
         fake, fake_port = start_gpsfake(no_fix)
         self.addCleanup(stop_process_group, fake)
         cases = [
-            ("gpsd without a receiver",
-             lambda: ["--gpsd", f"127.0.0.1:{self.gpsd_without_receiver()}"],
-             ["has no receiver"]),
-            ("gpsd whose receiver has no fix", lambda: ["--gpsd", f"127.0.0.1:{fake_port}"],
-             ["but the receiver has no fix yet", "satellites in view)"]),
-            ("--via-gpsd on a silent receiver",
-             lambda: ["--device", self.receiver().port, "--via-gpsd"],
-             ["but has read nothing from it for 5 seconds"]),
+            (
+                "gpsd without a receiver",
+                lambda: ["--gpsd", f"127.0.0.1:{self.gpsd_without_receiver()}"],
+                ["has no receiver"],
+            ),
+            (
+                "gpsd whose receiver has no fix",
+                lambda: ["--gpsd", f"127.0.0.1:{fake_port}"],
+                ["but the receiver has no fix yet", "satellites in view)"],
+            ),
+            (
+                "--via-gpsd on a silent receiver",
+                lambda: ["--device", self.receiver().port, "--via-gpsd"],
+                ["but has read nothing from it for 5 seconds"],
+            ),
         ]
         for legend, args, words in cases:
             with self.subTest(legend):
@@ -186,12 +228,21 @@ class LauncherWaitTests(unittest.TestCase):
         open(empty, "wb").close()
         cases = [
             ("empty", empty, "holds no NMEA sentences"),
-            ("only $GN sentences", self.recording("gn.log", "--talker", "GN"),
-             "has fixes only as $GNGGA and $GNRMC"),
-            ("every fix void", self.recording("void.log", "--void"),
-             "marks every one not valid (V)"),
-            ("no fix at all", self.recording("no-fix.log", "--no-fix"),
-             "no fix in the whole recording"),
+            (
+                "only $GN sentences",
+                self.recording("gn.log", "--talker", "GN"),
+                "has fixes only as $GNGGA and $GNRMC",
+            ),
+            (
+                "every fix void",
+                self.recording("void.log", "--void"),
+                "marks every one not valid (V)",
+            ),
+            (
+                "no fix at all",
+                self.recording("no-fix.log", "--no-fix"),
+                "no fix in the whole recording",
+            ),
             ("a folder", "/tmp", "/tmp is a folder, not a recording"),
             ("a device", "/dev/null", "/dev/null is not a file"),
         ]
@@ -202,8 +253,14 @@ class LauncherWaitTests(unittest.TestCase):
                 self.assertIn(words, err)
                 self.assertEqual("", out)
         # Not verifying, Gondrel takes the void fixes: a position, no complaint.
-        code, out, err = self.start("--replay", self.recording("void.log", "--void"),
-                                    "--no-verify", "--coordinates", "--timeout", "120").finish()
+        code, out, err = self.start(
+            "--replay",
+            self.recording("void.log", "--void"),
+            "--no-verify",
+            "--coordinates",
+            "--timeout",
+            "120",
+        ).finish()
         self.assertEqual(0, code, err)
         self.assertNotIn("not valid", err)
 
@@ -214,9 +271,14 @@ class LauncherWaitTests(unittest.TestCase):
         with open(fake, "w", encoding="utf-8") as script:
             script.write(f'#!/bin/sh\necho "$@" > "{opened}"\n')
         os.chmod(fake, stat.S_IRWXU)
-        code, out, err = self.start("--replay", e2e.sample("bu353s4.log"), "--open",
-                                    "--timeout", "120",
-                                    PATH=tools + ":" + os.environ["PATH"]).finish()
+        code, out, err = self.start(
+            "--replay",
+            e2e.sample("bu353s4.log"),
+            "--open",
+            "--timeout",
+            "120",
+            PATH=tools + ":" + os.environ["PATH"],
+        ).finish()
         self.assertEqual(0, code, err)
         self.assertIn("There is no desktop to open the link on", err)
         self.assertFalse(os.path.exists(opened), "a browser was started")
@@ -224,18 +286,48 @@ class LauncherWaitTests(unittest.TestCase):
     def test_refusals_name_what_is_wrong_before_wine_starts(self):
         long_label = "a" * 64
         cases = [
-            ("unreachable display", ["--replay", e2e.sample("bu353s4.log")],
-             {"DISPLAY": ":97"}, 2, "The display :97 (DISPLAY) cannot be reached"),
-            ("GONDREL_GPSD with port 0", ["--gpsd"], {"GONDREL_GPSD": "127.0.0.1:0"}, 2,
-             "GONDREL_GPSD is not a gpsd address: '127.0.0.1:0'"),
-            ("GONDREL_GPSD with letters after the port", [],
-             {"GONDREL_GPSD": "127.0.0.1:47779x"}, 2, "GONDREL_GPSD is not a gpsd address"),
-            ("a gpsd host label over 63 characters", ["--gpsd", f"{long_label}.local"], {}, 2,
-             "1 to 63 characters"),
-            ("... after %", ["--gpsd", f"[fe80::1%{long_label}]:2947"], {}, 2,
-             "a network interface"),
-            ("--timeout nan", ["--replay", e2e.sample("bu353s4.log"), "--timeout", "nan"], {},
-             2, "'nan' is not a number of seconds"),
+            (
+                "unreachable display",
+                ["--replay", e2e.sample("bu353s4.log")],
+                {"DISPLAY": ":97"},
+                2,
+                "The display :97 (DISPLAY) cannot be reached",
+            ),
+            (
+                "GONDREL_GPSD with port 0",
+                ["--gpsd"],
+                {"GONDREL_GPSD": "127.0.0.1:0"},
+                2,
+                "GONDREL_GPSD is not a gpsd address: '127.0.0.1:0'",
+            ),
+            (
+                "GONDREL_GPSD with letters after the port",
+                [],
+                {"GONDREL_GPSD": "127.0.0.1:47779x"},
+                2,
+                "GONDREL_GPSD is not a gpsd address",
+            ),
+            (
+                "a gpsd host label over 63 characters",
+                ["--gpsd", f"{long_label}.local"],
+                {},
+                2,
+                "1 to 63 characters",
+            ),
+            (
+                "... after %",
+                ["--gpsd", f"[fe80::1%{long_label}]:2947"],
+                {},
+                2,
+                "a network interface",
+            ),
+            (
+                "--timeout nan",
+                ["--replay", e2e.sample("bu353s4.log"), "--timeout", "nan"],
+                {},
+                2,
+                "'nan' is not a number of seconds",
+            ),
             ("--device ''", ["--device", ""], {}, 2, "give the device's path"),
         ]
         for legend, args, extra, exit_code, words in cases:

@@ -55,10 +55,13 @@ class Launcher:
     def __init__(self, args, env, launcher=LAUNCHER):
         # A later --timeout among args wins over this bound.
         bound = ["--timeout", "120"] if launcher.endswith("gondrel") else []
-        self.process = subprocess.Popen([sys.executable, launcher] + bound
-                                        + list(args), stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        env=env)
+        self.process = subprocess.Popen(
+            [sys.executable, launcher] + bound + list(args),
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=env,
+        )
 
     def finish(self):
         """(exit code, stdout, stderr) once the launcher has ended."""
@@ -93,9 +96,12 @@ class LauncherDesktopCase(unittest.TestCase):
     def environment(self, display=True):
         """The launcher's environment: on this desktop (True), headless (False), or on the
         X display that `display` names."""
-        env = dict(os.environ, GONDREL_PREFIX=e2e.env().prefix,
-                   GONDREL_PROGRAMS=e2e.env().bin,
-                   GONDREL_GPSD=f"127.0.0.1:{free_port()}")  # a system gpsd is not ours
+        env = dict(
+            os.environ,
+            GONDREL_PREFIX=e2e.env().prefix,
+            GONDREL_PROGRAMS=e2e.env().bin,
+            GONDREL_GPSD=f"127.0.0.1:{free_port()}",
+        )  # a system gpsd is not ours
         if display is not True:
             env.pop("DISPLAY")
         if isinstance(display, str):
@@ -133,8 +139,9 @@ class LauncherDesktopCase(unittest.TestCase):
                 code, out, err = launcher.finish()
                 self.fail(f"the launcher ended ({code}) without a box: {out} {err}")
             try:
-                code, out = wd.drive("msgbox", "--title", e2e.SUCCESS_CAPTION, "--timeout",
-                                     2000, check=False)
+                code, out = wd.drive(
+                    "msgbox", "--title", e2e.SUCCESS_CAPTION, "--timeout", 2000, check=False
+                )
             except wd.DriverError:
                 return None
             fields = out.rstrip("\n").split("\t")
@@ -147,6 +154,7 @@ class LauncherDesktopCase(unittest.TestCase):
     def wait_for_program(self, launcher, program):
         """Waits until the launcher runs `program`: the window driver may run only then
         (see wait_for_box)."""
+
         def started():
             if launcher.process.poll() is not None:
                 code, out, err = launcher.finish()
@@ -165,9 +173,7 @@ class LauncherDesktopCase(unittest.TestCase):
         e2e.wait_until(started, RUN_SECONDS, 0.1, program + " under the launcher")
 
 
-
 class LinuxLauncherTests(LauncherDesktopCase):
-
     def assertLinkOfOneOf(self, link, fixes, map_type="n", lite=False):
         links = {expect.map_link(e2e.env().map_host, *fix, map_type, lite) for fix in fixes}
         self.assertIn(link, links)
@@ -178,11 +184,16 @@ class LinuxLauncherTests(LauncherDesktopCase):
         link = out.strip()
         self.assertLinkOfOneOf(link, recording_fixes("bu353s4.log"))
         # Wine's own selection would die with the prefix's last program: end them all.
-        subprocess.run([WINE_PREFIX_TOOL, "down", e2e.env().prefix], check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        subprocess.run(
+            [WINE_PREFIX_TOOL, "down", e2e.env().prefix],
+            check=True,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+        )
         for selection in ("clipboard", "primary"):  # primary: a middle-click pastes it
-            pasted = subprocess.run(["xclip", "-o", "-selection", selection],
-                                    capture_output=True, timeout=30)
+            pasted = subprocess.run(
+                ["xclip", "-o", "-selection", selection], capture_output=True, timeout=30
+            )
             self.assertEqual(link, pasted.stdout.decode("utf-8"), selection)
 
     def test_an_ok_pressed_the_moment_the_box_exists_never_loses_the_position(self):
@@ -192,8 +203,16 @@ class LinuxLauncherTests(LauncherDesktopCase):
                 launcher = self.start("--replay", e2e.sample("bu353s4.log"), "--coordinates")
                 try:
                     self.wait_for_program(launcher, "gondrel.exe")
-                    wd.drive("msgbox", "--title", e2e.SUCCESS_CAPTION, "--timeout",
-                             RUN_SECONDS * 1000, "--answer", "OK", timeout=RUN_SECONDS + 30)
+                    wd.drive(
+                        "msgbox",
+                        "--title",
+                        e2e.SUCCESS_CAPTION,
+                        "--timeout",
+                        RUN_SECONDS * 1000,
+                        "--answer",
+                        "OK",
+                        timeout=RUN_SECONDS + 30,
+                    )
                 finally:
                     code, out, err = launcher.finish()
                 self.assertEqual(0, code, err)
@@ -211,26 +230,34 @@ class LinuxLauncherTests(LauncherDesktopCase):
         fixes = recording_fixes("bu353s4.log")
         cases = [
             # The feeder sends the recording only while the relay has the line at 9600.
-            ("--baud auto finds 9600", lambda port: ["--gate", f"{port}:9600", "--baud",
-                                                     "9600"], ["--baud", "auto"],
-             "sends NMEA at 9600 baud"),
-            ("--via-gpsd reads $GN sentences at 9600", lambda port: ["--talker", "GN",
-                                                                      "--baud", "9600"],
-             ["--via-gpsd"], ""),
+            (
+                "--baud auto finds 9600",
+                lambda port: ["--gate", f"{port}:9600", "--baud", "9600"],
+                ["--baud", "auto"],
+                "sends NMEA at 9600 baud",
+            ),
+            (
+                "--via-gpsd reads $GN sentences at 9600",
+                lambda port: ["--talker", "GN", "--baud", "9600"],
+                ["--via-gpsd"],
+                "",
+            ),
         ]
         for legend, feed, options, said in cases:
             with self.subTest(legend):
                 receiver = self.receiver()
                 receiver.replay(*feed(receiver.port), recording="bu353s4.log")
-                code, out, err = self.start("--device", receiver.port, *options,
-                                            display=False).finish()
+                code, out, err = self.start(
+                    "--device", receiver.port, *options, display=False
+                ).finish()
                 self.assertEqual(0, code, err)
                 self.assertIn(said, err)
                 match = LINK.search(out)
                 self.assertIsNotNone(match, out)
                 lat, lon = float(match.group(1)), float(match.group(2))
-                self.assertTrue(any(abs(fix[0] - lat) < 2e-6 and abs(fix[1] - lon) < 2e-6
-                                    for fix in fixes), out)
+                self.assertTrue(
+                    any(abs(fix[0] - lat) < 2e-6 and abs(fix[1] - lon) < 2e-6 for fix in fixes), out
+                )
 
     def test_a_device_that_goes_away_ends_the_run_with_exit_3(self):
         receiver = self.receiver()
@@ -246,8 +273,9 @@ class LinuxLauncherTests(LauncherDesktopCase):
     def test_gpsd_in_a_window(self):
         fake, port = start_gpsfake(e2e.sample("quectel-eg25-g-2.log"))
         self.addCleanup(stop_process_group, fake)
-        code, out, err, message = self.run_answered("--gpsd", f"127.0.0.1:{port}",
-                                                    "--map-type", "satellite", "--lite")
+        code, out, err, message = self.run_answered(
+            "--gpsd", f"127.0.0.1:{port}", "--map-type", "satellite", "--lite"
+        )
         self.assertEqual((0, expect.URL_MESSAGE), (code, message), err)
         link = out.strip()
         match = LINK.search(link)
@@ -255,27 +283,43 @@ class LinuxLauncherTests(LauncherDesktopCase):
         lat, lon = float(match.group(1)), float(match.group(2))
         self.assertEqual(expect.map_link(e2e.env().map_host, lat, lon, "s", True), link)
         # gpsd works the degrees out itself: the recording's to the last digit or so.
-        near = [fix for fix in recording_fixes("quectel-eg25-g-2.log")
-                if abs(fix[0] - lat) < 2e-6 and abs(fix[1] - lon) < 2e-6]
+        near = [
+            fix
+            for fix in recording_fixes("quectel-eg25-g-2.log")
+            if abs(fix[0] - lat) < 2e-6 and abs(fix[1] - lon) < 2e-6
+        ]
         self.assertTrue(near, link + " is none of the recording's fixes")
 
     def test_headless_through_a_pipe_prints_and_ends(self):
         # A fresh server: Wine's services start during this run and must not hold the pipe.
-        subprocess.run([WINE_PREFIX_TOOL, "down", e2e.env().prefix], check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        command = (f"'{sys.executable}' '{LAUNCHER}' --timeout 120 --replay "
-                   f"'{e2e.sample('bu353s4.log')}' --coordinates | cat")
-        result = subprocess.run(["sh", "-c", command], capture_output=True,
-                                env=self.environment(display=False), timeout=RUN_SECONDS)
+        subprocess.run(
+            [WINE_PREFIX_TOOL, "down", e2e.env().prefix],
+            check=True,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+        )
+        command = (
+            f"'{sys.executable}' '{LAUNCHER}' --timeout 120 --replay "
+            f"'{e2e.sample('bu353s4.log')}' --coordinates | cat"
+        )
+        result = subprocess.run(
+            ["sh", "-c", command],
+            capture_output=True,
+            env=self.environment(display=False),
+            timeout=RUN_SECONDS,
+        )
         self.assertEqual(0, result.returncode, result.stderr.decode())
-        texts = {expect.coordinates_text(*fix).encode("utf-8") + b"\n"
-                 for fix in recording_fixes("bu353s4.log")}
+        texts = {
+            expect.coordinates_text(*fix).encode("utf-8") + b"\n"
+            for fix in recording_fixes("bu353s4.log")
+        }
         self.assertIn(result.stdout, texts)  # UTF-8: the degree sign as C2 B0
 
     def test_saved_settings_stay_whatever_the_source(self):
         with e2e.SettingsFile(e2e.settings_lines("COM3:", coordinates=True)):
-            code, out, err = self.start("--replay", e2e.sample("cat-ms352.log"),
-                                        display=False).finish()
+            code, out, err = self.start(
+                "--replay", e2e.sample("cat-ms352.log"), display=False
+            ).finish()
             self.assertEqual(0, code, err)
             texts = {expect.coordinates_text(*fix) for fix in recording_fixes("cat-ms352.log")}
             self.assertIn(out.strip(), texts)
@@ -286,24 +330,36 @@ class LinuxLauncherTests(LauncherDesktopCase):
         # What one "Save" in the editor writes without a change: API, lite on, verify off.
         editor_defaults = e2e.settings_lines("API", lite=True, verify=False)
         with e2e.SettingsFile(editor_defaults):
-            code, out, err = self.start("--replay", e2e.sample("cat-ms352.log"),
-                                        display=False).finish()
+            code, out, err = self.start(
+                "--replay", e2e.sample("cat-ms352.log"), display=False
+            ).finish()
             self.assertEqual(0, code, err)
-            self.assertLinkOfOneOf(out.strip(), recording_fixes("cat-ms352.log", verify=False),
-                                   lite=True)
+            self.assertLinkOfOneOf(
+                out.strip(), recording_fixes("cat-ms352.log", verify=False), lite=True
+            )
 
     def test_shortcut_starts_gondrel_with_its_arguments(self):
-        folder = os.path.join(e2e.env().prefix, "drive_c", "users",
-                              pwd.getpwuid(os.getuid()).pw_name, "AppData", "Roaming", "Microsoft", "Windows",
-                              "Start Menu", "Programs")
+        folder = os.path.join(
+            e2e.env().prefix,
+            "drive_c",
+            "users",
+            pwd.getpwuid(os.getuid()).pw_name,
+            "AppData",
+            "Roaming",
+            "Microsoft",
+            "Windows",
+            "Start Menu",
+            "Programs",
+        )
         os.makedirs(folder, exist_ok=True)
         target = '"Z:' + os.path.join(e2e.env().bin, "Gondrel.exe").replace("/", "\\") + '"'
         path = os.path.join(folder, "Launcher Test.lnk")
         with open(path, "wb") as file:
             file.write(f"{len(target)}#{target} COM5: h 0 0 0 1".encode("latin-1"))
         self.addCleanup(os.remove, path)
-        code, out, err = self.start("--shortcut", "Launcher Test", "--replay",
-                                    e2e.sample("ch-4701.log"), display=False).finish()
+        code, out, err = self.start(
+            "--shortcut", "Launcher Test", "--replay", e2e.sample("ch-4701.log"), display=False
+        ).finish()
         self.assertEqual(0, code, err)
         self.assertLinkOfOneOf(out.strip(), recording_fixes("ch-4701.log"), "h")
 
@@ -327,8 +383,9 @@ class LinuxLauncherTests(LauncherDesktopCase):
         self.assertIn(out.strip(), texts)
         # GONDREL_PROGRAMS counts for the installed copy too.
         empty = tempfile.mkdtemp(dir=self.folder)
-        launcher = Launcher(["--replay", e2e.sample("garmin48.log")],
-                            dict(env, GONDREL_PROGRAMS=empty), link)
+        launcher = Launcher(
+            ["--replay", e2e.sample("garmin48.log")], dict(env, GONDREL_PROGRAMS=empty), link
+        )
         code, out, err = launcher.finish()
         self.assertEqual(5, code, err)
         self.assertIn(f"GONDREL_PROGRAMS names {empty}, which holds no gondrel.exe", err)
@@ -337,25 +394,41 @@ class LinuxLauncherTests(LauncherDesktopCase):
         # A prefix of its own: it must not exist before the install.
         wine_prefix = os.path.join(self.folder, "fresh-prefix")
         self.addCleanup(shutil.rmtree, wine_prefix, ignore_errors=True)
-        self.addCleanup(subprocess.run, [WINE_PREFIX_TOOL, "down", wine_prefix],
-                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                        stderr=subprocess.DEVNULL)
+        self.addCleanup(
+            subprocess.run,
+            [WINE_PREFIX_TOOL, "down", wine_prefix],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
         env = dict(self.environment(display=False), GONDREL_PREFIX=wine_prefix)
         del env["GONDREL_PROGRAMS"]
         prefix = os.path.join(self.folder, "installed-fresh")
-        installed = subprocess.run([INSTALL_TOOL, os.path.dirname(e2e.env().bin), prefix],
-                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                   env=env, timeout=600)  # what make install runs
+        installed = subprocess.run(
+            [INSTALL_TOOL, os.path.dirname(e2e.env().bin), prefix],
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            text=True,
+            env=env,
+            timeout=600,
+        )  # what make install runs
         said = installed.stdout + installed.stderr
         self.assertEqual(0, installed.returncode, said)
         self.assertIn("only this once: about", said)
         self.assertRegex(said, r"\.\.\. [0-9]+ MB so far")  # progress while Wine works
         self.assertIn(f"Gondrel's Wine prefix in {wine_prefix} is ready.", said)
         # Later, as after a log-in: Wine's server is gone. Nothing is set up or restarted.
-        subprocess.run([WINE_PREFIX_TOOL, "down", wine_prefix], check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        launcher = Launcher(["--replay", e2e.sample("garmin48.log"), "--coordinates"], env,
-                            os.path.join(prefix, "bin", "gondrel"))
+        subprocess.run(
+            [WINE_PREFIX_TOOL, "down", wine_prefix],
+            check=True,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+        )
+        launcher = Launcher(
+            ["--replay", e2e.sample("garmin48.log"), "--coordinates"],
+            env,
+            os.path.join(prefix, "bin", "gondrel"),
+        )
         code, out, err = launcher.finish()
         self.assertEqual(0, code, err)
         self.assertNotIn("Setting up", err)
@@ -380,13 +453,20 @@ class LinuxLauncherTests(LauncherDesktopCase):
         self.addCleanup(os.close, silent)
         cases = [
             ("missing device", ["--device", "/dev/ttyUSB97"], 3, "No such device: /dev/ttyUSB97"),
-            ("gpsd not running", ["--gpsd", f"127.0.0.1:{free_port()}"], 4,
-             "gpsd is not running"),
-            ("no fix before the time-out", ["--device", os.ttyname(silent), "--timeout", "3"], 6,
-             "No position"),
+            ("gpsd not running", ["--gpsd", f"127.0.0.1:{free_port()}"], 4, "gpsd is not running"),
+            (
+                "no fix before the time-out",
+                ["--device", os.ttyname(silent), "--timeout", "3"],
+                6,
+                "No position",
+            ),
             ("no source and no gpsd: the choices", [], 4, "--device PATH (a receiver), --gpsd"),
-            ("a gpsd host that does not resolve", ["--gpsd", "nosuchhost.invalid"], 4,
-             "Cannot find the gpsd host nosuchhost.invalid"),
+            (
+                "a gpsd host that does not resolve",
+                ["--gpsd", "nosuchhost.invalid"],
+                4,
+                "Cannot find the gpsd host nosuchhost.invalid",
+            ),
         ]
         for legend, args, exit_code, words in cases:
             with self.subTest(legend):
@@ -403,8 +483,9 @@ class LinuxLauncherTests(LauncherDesktopCase):
                 self.assertEqual("", out)
                 if "--timeout" in args:  # within half a second of the time-out
                     self.assertLess(abs(took - 3), 0.5, err)
-        self.assertEqual("", wd.drive("list", "--child", e2e.STOP)[1],
-                         "Gondrel still runs after Stop")
+        self.assertEqual(
+            "", wd.drive("list", "--child", e2e.STOP)[1], "Gondrel still runs after Stop"
+        )
 
 
 if __name__ == "__main__":

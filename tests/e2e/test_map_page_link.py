@@ -34,7 +34,6 @@ os.environ.setdefault("GONDREL_MAP_SCRATCH", e2e.env().scratch)  # the servers' 
 
 
 class MapPageLinkTests(e2e.E2ETestCase):
-
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -65,7 +64,7 @@ class MapPageLinkTests(e2e.E2ETestCase):
     def local(self, link):
         prefix = "http://" + e2e.env().map_host + "/"
         self.assertTrue(link.startswith(prefix), link)
-        return self.page.server.url("/" + link[len(prefix):])
+        return self.page.server.url("/" + link[len(prefix) :])
 
     def assertPageAt(self, link, lat, lon, source, lite):
         """The page of the link shows Gondrel's position: marker, texts, the right tile."""
@@ -75,8 +74,10 @@ class MapPageLinkTests(e2e.E2ETestCase):
         page = self.page
         page.tiles.take_requests()
         page.driver.get(self.local(link))
-        self.assertEqual(expect.coordinates_text(shown_lat, shown_lon),
-                         page.driver.find_element("css selector", ".dms").text)
+        self.assertEqual(
+            expect.coordinates_text(shown_lat, shown_lon),
+            page.driver.find_element("css selector", ".dms").text,
+        )
         zoom = 16 if lite else 17
         (x, y), (px, py) = tile_and_pixel(shown_lat, shown_lon, zoom)
         if lite:
@@ -85,7 +86,9 @@ class MapPageLinkTests(e2e.E2ETestCase):
             centre = {"x": pin["x"] + pin["width"] / 2, "y": pin["y"] + pin["height"] / 2}
         else:
             page.wait_for("return window.gondrelMap && window.gondrelMap.ready")
-            page.wait_for("return !document.querySelector('.leaflet-tile:not(.leaflet-tile-loaded)')")
+            page.wait_for(
+                "return !document.querySelector('.leaflet-tile:not(.leaflet-tile-loaded)')"
+            )
             centre = page.marker_state()
             self.assertAlmostEqual(shown_lat, centre["lat"], places=9)
             self.assertAlmostEqual(shown_lon, centre["lon"], places=9)
@@ -96,14 +99,18 @@ class MapPageLinkTests(e2e.E2ETestCase):
         self.assertIn((source, zoom, x, y), page.tiles.take_requests())
 
     def test_link_of_a_real_run_opens_at_the_reported_position(self):
-        cases = [("full page, normal map", "n", False, "st-teseo-liv3f.log"),
-                 ("lite page, satellite, southern hemisphere", "s", True, "bu353s4.log")]
+        cases = [
+            ("full page, normal map", "n", False, "st-teseo-liv3f.log"),
+            ("lite page, satellite, southern hemisphere", "s", True, "bu353s4.log"),
+        ]
         for legend, map_type, lite, recording in cases:
             with self.subTest(legend):
                 copied, lat, lon = self.gondrel_link(
-                    "COM5: %s %s 0 0 1" % (map_type, "1" if lite else "0"), recording)
-                self.assertEqual(expect.map_link(e2e.env().map_host, lat, lon, map_type, lite),
-                                 copied)
+                    "COM5: %s %s 0 0 1" % (map_type, "1" if lite else "0"), recording
+                )
+                self.assertEqual(
+                    expect.map_link(e2e.env().map_host, lat, lon, map_type, lite), copied
+                )
                 self.assertPageAt(copied, lat, lon, map_type, lite)
 
     def test_launcher_open_hands_the_link_to_the_browser(self):
@@ -113,18 +120,36 @@ class MapPageLinkTests(e2e.E2ETestCase):
         with open(fake, "w", encoding="utf-8") as script:
             script.write('#!/bin/sh\nprintf %%s "$1" > "%s"\n' % opened)
         os.chmod(fake, stat.S_IRWXU)
-        env = dict(os.environ, GONDREL_PREFIX=e2e.env().prefix, GONDREL_PROGRAMS=e2e.env().bin,
-                   PATH=folder + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
+        env = dict(
+            os.environ,
+            GONDREL_PREFIX=e2e.env().prefix,
+            GONDREL_PROGRAMS=e2e.env().bin,
+            PATH=folder + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
+        )
         env.pop("DISPLAY", None)
         # --open needs a desktop session: a Wayland one's name stands for it (only the
         # fake xdg-open and the clipboard tool would talk to it), and Gondrel runs headless.
         env["WAYLAND_DISPLAY"] = "wayland-gondrel-test"
         recording = e2e.sample("bu353s4.log")
         try:
-            result = subprocess.run([sys.executable, LAUNCHER, "--timeout", "120", "--replay",
-                                     recording, "--headless", "--open", "--map-type", "h"],
-                                    stdin=subprocess.DEVNULL, capture_output=True, env=env,
-                                    timeout=300)
+            result = subprocess.run(
+                [
+                    sys.executable,
+                    LAUNCHER,
+                    "--timeout",
+                    "120",
+                    "--replay",
+                    recording,
+                    "--headless",
+                    "--open",
+                    "--map-type",
+                    "h",
+                ],
+                stdin=subprocess.DEVNULL,
+                capture_output=True,
+                env=env,
+                timeout=300,
+            )
         finally:
             prefix_reset.after_launcher(["COM5"])
         err = result.stderr.decode("utf-8")
@@ -137,7 +162,6 @@ class MapPageLinkTests(e2e.E2ETestCase):
         lat, lon = (float(v.split("=")[1]) for v in link.split("?")[1].split("&")[:2])
         self.assertPageAt(link, lat, lon, "h", False)
         shutil.rmtree(folder, ignore_errors=True)
-
 
 
 if __name__ == "__main__":

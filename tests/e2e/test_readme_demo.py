@@ -22,10 +22,18 @@ class ReadmeDemoTests(unittest.TestCase):
 
     def copied(self, source):
         tree = os.path.dirname(os.environ["GONDREL_TOOLS"])  # the win tree, as make demo
-        env = {name: value for name, value in os.environ.items()
-               if not name.startswith(("GONDREL_", "WINE")) and name != "DISPLAY"}
-        result = subprocess.run([DEMO_TOOL, tree, source], env=env, capture_output=True,
-                                stdin=subprocess.DEVNULL, timeout=DEMO_SECONDS)
+        env = {
+            name: value
+            for name, value in os.environ.items()
+            if not name.startswith(("GONDREL_", "WINE")) and name != "DISPLAY"
+        }
+        result = subprocess.run(
+            [DEMO_TOOL, tree, source],
+            env=env,
+            capture_output=True,
+            stdin=subprocess.DEVNULL,
+            timeout=DEMO_SECONDS,
+        )
         out = result.stdout.decode("utf-8", "replace")
         self.assertEqual(0, result.returncode, out + result.stderr.decode()[-1500:])
         found = COPIED.findall(out)
@@ -36,9 +44,12 @@ class ReadmeDemoTests(unittest.TestCase):
         serial, api = self.copied("serial"), self.copied("api")
         self.assertIn(f"(`{serial}`, what `make demo` copies from a recording)", README)
         self.assertNotEqual(serial, api)
-        self.assertIn(f"`make demo SOURCE=api` does the same through the GPS driver path, "
-                      f"with a private gpsd fed from the recording. It copies `{api}`, not "
-                      f"`...{serial[-6:]}`", README)
+        self.assertIn(
+            f"`make demo SOURCE=api` does the same through the GPS driver path, "
+            f"with a private gpsd fed from the recording. It copies `{api}`, not "
+            f"`...{serial[-6:]}`",
+            README,
+        )
 
 
 if __name__ == "__main__":

@@ -20,7 +20,6 @@ def link_pieces(link):
 
 
 class RoundTripTests(se.EditorTestCase):
-
     def editor_with(self, port, map_index, lite, coordinates):
         """An editor started without "settings.ini", so with its defaults (lite map on,
         verify off), set to these values and verify on."""
@@ -28,12 +27,17 @@ class RoundTripTests(se.EditorTestCase):
         editor = self.editor()
         wd.set_text(editor.hwnd, PORT, port)
         wd.select(editor.hwnd, MAP_TYPE, map_index)
-        for box, wanted, default in ((LITE, lite, True), (COORDINATES, coordinates, False),
-                                     (VERIFY, True, False)):
+        for box, wanted, default in (
+            (LITE, lite, True),
+            (COORDINATES, coordinates, False),
+            (VERIFY, True, False),
+        ):
             if wanted != default:
                 wd.click(editor.hwnd, box)
-        e2e.wait_until(lambda: editor.values() == (port, map_index, lite, False, coordinates, True),
-                       what="the values shown")
+        e2e.wait_until(
+            lambda: editor.values() == (port, map_index, lite, False, coordinates, True),
+            what="the values shown",
+        )
         return editor
 
     def report(self, port, start_gondrel):
@@ -103,16 +107,21 @@ class RoundTripTests(se.EditorTestCase):
                 launcher = []
 
                 def start():
-                    launcher.append(self.start_program(
-                        os.path.join(e2e.env().tools, "shortcut-launch.exe"),
-                        [se.windows_path(path)], cwd=e2e.env().tools))
+                    launcher.append(
+                        self.start_program(
+                            os.path.join(e2e.env().tools, "shortcut-launch.exe"),
+                            [se.windows_path(path)],
+                            cwd=e2e.env().tools,
+                        )
+                    )
                     return launcher[0]
 
                 report = self.report(port, start)
                 self.check_report(report, se.MAP_LETTERS[map_index], lite, coordinates)
                 shown = dict(line.split("\t", 1) for line in launcher[0].stdout().splitlines())
-                self.assertEqual(se.windows_path(os.path.join(e2e.env().bin, "Gondrel.exe")),
-                                 shown["target"])
+                self.assertEqual(
+                    se.windows_path(os.path.join(e2e.env().bin, "Gondrel.exe")), shown["target"]
+                )
                 self.assertEqual(port.name + " " + arguments, shown["arguments"])
                 port.stop()
 

@@ -28,7 +28,6 @@ def new_settings(port):
 
 
 class HeldFileTestCase(se.EditorTestCase):
-
     def hold(self, path, shared=False):
         """Holds the file at the Unix `path` until the keeper given back is stopped (or the
         test ends): as a reader does with `shared`, else as a save swapping it in does."""
@@ -49,6 +48,7 @@ class HeldFileTestCase(se.EditorTestCase):
     def wait_new_file(self, folder, content):
         """Waits until a save has written its new file beside its target in full, which it
         swaps in next: the name of that file."""
+
         def written():
             for name in se.leftovers(folder):
                 try:
@@ -57,12 +57,15 @@ class HeldFileTestCase(se.EditorTestCase):
                 except FileNotFoundError:
                     pass  # swapped in or removed meanwhile
             return None
+
         return wait_until(written, what="the save's new file, written in full")
 
     def wait_command_chosen(self, editor):
         """Waits until the "Save" popup has closed: the editor then runs the chosen command."""
-        wait_until(lambda: not [w for w in wd.windows(cls="#32768", visible=True)
-                                if w.pid == editor.pid], what="the Save popup to close")
+        wait_until(
+            lambda: not [w for w in wd.windows(cls="#32768", visible=True) if w.pid == editor.pid],
+            what="the Save popup to close",
+        )
 
     def old_shortcut(self):
         path = self.remove_shortcut_later(SHORTCUT_NAME)
@@ -73,7 +76,7 @@ class HeldFileTestCase(se.EditorTestCase):
         return path, old
 
     def replace_shortcut(self, editor, port):
-        """"Shortcut" over the existing entry with `port`, Yes to the question: the bytes the
+        """ "Shortcut" over the existing entry with `port`, Yes to the question: the bytes the
         save writes (the editor shows its defaults, there being no "settings.ini")."""
         wd.set_text(editor.hwnd, se.PORT, port)
         dialog = editor.open_name_dialog()
@@ -85,7 +88,6 @@ class HeldFileTestCase(se.EditorTestCase):
 
 
 class StartDuringSaveTests(HeldFileTestCase):
-
     def test_gondrel_without_command_line_waits_for_a_held_settings_file(self):
         line, lat, lon = expect.first_fix(expect.read_lines(e2e.sample(RECORDING)), True)
         self.settings_file(e2e.settings_lines("COM5:", coordinates=True))
@@ -115,14 +117,16 @@ class StartDuringSaveTests(HeldFileTestCase):
 
 
 class SaveWhileHeldTests(HeldFileTestCase):
-
     def test_main_config_waits_for_a_program_that_holds_the_file(self):
         cases = [
             # The save has its new file written and waits to swap it in.
             ("a reader", True, lambda editor, new: self.wait_new_file(e2e.env().bin, new)),
             # The save waits before it writes anything.
-            ("another save swapping it in", False, lambda editor, new:
-             self.wait_command_chosen(editor)),
+            (
+                "another save swapping it in",
+                False,
+                lambda editor, new: self.wait_command_chosen(editor),
+            ),
         ]
         path = self.write_old_settings()
         for legend, shared, wait_save_waiting in cases:
@@ -178,10 +182,12 @@ class SaveWhileHeldTests(HeldFileTestCase):
 
 
 class TwoEditorsTests(se.EditorTestCase):
-
     def test_two_editors_started_at_the_same_instant_open_one_window(self):
         settings_exe = os.path.join(e2e.env().bin, "settings.exe")
-        editor_windows = lambda: wd.windows(cls=se.DIALOG_CLASS, title=se.TITLE)
+
+        def editor_windows():
+            return wd.windows(cls=se.DIALOG_CLASS, title=se.TITLE)
+
         for attempt in range(10):
             with self.subTest(attempt=attempt):
                 runs = [Program(settings_exe, cwd=e2e.env().bin) for _ in range(2)]

@@ -11,7 +11,6 @@ COPIED_BEFORE = "copied before the run"
 
 
 class SerialFaultTests(e2e.E2ETestCase):
-
     def test_port_that_does_not_open(self):
         def no_such_port():
             e2e.unmap_com_port(9)
@@ -22,8 +21,10 @@ class SerialFaultTests(e2e.E2ETestCase):
             e2e.map_com_port(6, port.port_path)  # the link leads nowhere: socat is not running
             return port.name
 
-        for legend, make_port in (("no such port", no_such_port),
-                                  ("device unplugged before the start", unplugged_before_start)):
+        for legend, make_port in (
+            ("no such port", no_such_port),
+            ("device unplugged before the start", unplugged_before_start),
+        ):
             with self.subTest(legend):
                 wd.set_clipboard(COPIED_BEFORE)
                 run = self.start_gondrel(make_port() + " n 0 0 1 1")

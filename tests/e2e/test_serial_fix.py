@@ -15,7 +15,6 @@ def flag(on):
 
 
 class SerialFixTests(e2e.E2ETestCase):
-
     def replay_to_fix(self, port, recording, verify, start=1):
         """Replays recording from line start to its first acceptable fix; gives (lat, lon)."""
         lines = expect.read_lines(e2e.sample(recording))
@@ -57,7 +56,8 @@ class SerialFixTests(e2e.E2ETestCase):
         for legend, recording, start, verify in cases:
             with self.subTest(legend):
                 message, copied, lat, lon = self.report(
-                    "COM5: n 0 0 1 " + flag(verify), recording, verify, start)
+                    "COM5: n 0 0 1 " + flag(verify), recording, verify, start
+                )
                 self.assertEqual(expect.COORDINATES_MESSAGE, message)
                 self.assertEqual(expect.coordinates_text(lat, lon), copied)
 
@@ -70,31 +70,58 @@ class SerialFixTests(e2e.E2ETestCase):
         for legend, map_type, lite, recording in cases:
             with self.subTest(legend):
                 message, copied, lat, lon = self.report(
-                    "COM5: %s %s 0 0 1" % (map_type, flag(lite)), recording, True)
+                    "COM5: %s %s 0 0 1" % (map_type, flag(lite)), recording, True
+                )
                 self.assertEqual(expect.URL_MESSAGE, message)
-                self.assertEqual(expect.map_link(e2e.env().map_host, lat, lon, map_type, lite),
-                                 copied)
+                self.assertEqual(
+                    expect.map_link(e2e.env().map_host, lat, lon, map_type, lite), copied
+                )
 
     def test_settings_file_used_only_without_command_line(self):
         host = e2e.env().map_host
         cases = [
-            ("empty command line: the file's map link settings",
-             "", e2e.settings_lines("COM5:", "s", lite=True), "url", "s", True),
-            ("empty command line: the file's coordinates setting, CR LF lines, blanks after the port",
-             "", "".join(line + "\r\n" for line in e2e.settings_lines("COM5:   ", coordinates=True)),
-             "coordinates", None, False),
-            ("empty command line: a UTF-8 byte-order mark before the file's lines",
-             "", b"\xef\xbb\xbf" + "".join(
-                 line + "\r\n" for line in e2e.settings_lines("COM5:", "h", lite=True)).encode(),
-             "url", "h", True),
-            ("a command line: the file (another port, coordinates) is not read",
-             "COM5: h 0 0 0 1", e2e.settings_lines("COM9:", "s", True, coordinates=True),
-             "url", "h", False),
+            (
+                "empty command line: the file's map link settings",
+                "",
+                e2e.settings_lines("COM5:", "s", lite=True),
+                "url",
+                "s",
+                True,
+            ),
+            (
+                "empty command line: the file's coordinates setting, CR LF lines,"
+                " blanks after the port",
+                "",
+                "".join(line + "\r\n" for line in e2e.settings_lines("COM5:   ", coordinates=True)),
+                "coordinates",
+                None,
+                False,
+            ),
+            (
+                "empty command line: a UTF-8 byte-order mark before the file's lines",
+                "",
+                b"\xef\xbb\xbf"
+                + "".join(
+                    line + "\r\n" for line in e2e.settings_lines("COM5:", "h", lite=True)
+                ).encode(),
+                "url",
+                "h",
+                True,
+            ),
+            (
+                "a command line: the file (another port, coordinates) is not read",
+                "COM5: h 0 0 0 1",
+                e2e.settings_lines("COM9:", "s", True, coordinates=True),
+                "url",
+                "h",
+                False,
+            ),
         ]
         for legend, arguments, settings, kind, map_type, lite in cases:
             with self.subTest(legend):
                 message, copied, lat, lon = self.report(
-                    arguments, "st-teseo-liv3f.log", True, settings=settings)
+                    arguments, "st-teseo-liv3f.log", True, settings=settings
+                )
                 if kind == "url":
                     self.assertEqual(expect.URL_MESSAGE, message)
                     self.assertEqual(expect.map_link(host, lat, lon, map_type, lite), copied)

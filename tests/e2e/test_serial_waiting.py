@@ -9,7 +9,6 @@ TESEO = "st-teseo-liv3f.log"
 
 
 class SerialWaitingTests(e2e.E2ETestCase):
-
     def start_waiting(self, verify=True, stream="--void"):
         """Gondrel on COM5: fed with a looping recording that never gives a valid fix
         (--void: RMC status always V; --no-fix: no position either)."""
@@ -28,8 +27,11 @@ class SerialWaitingTests(e2e.E2ETestCase):
         pictures = [picture for _, picture in seen]
         first, second = pictures[0], pictures[1]
         self.assertNotEqual(first, second)
-        self.assertEqual([first, second, first, second, first], pictures,
-                         "two samples of one colour, two of the other, over and over")
+        self.assertEqual(
+            [first, second, first, second, first],
+            pictures,
+            "two samples of one colour, two of the other, over and over",
+        )
         # Each colour stays for two wait steps of 500 ms, not one.
         steady = [later - earlier for (earlier, _), (later, _) in zip(seen[1:], seen[2:])]
         self.assertGreater(sum(steady) / len(steady), 0.75, steady)
@@ -44,8 +46,9 @@ class SerialWaitingTests(e2e.E2ETestCase):
         line, lat, lon = expect.first_fix(lines, True, start)
         self.port.replay(e2e.sample(TESEO), "--from", start, "--until", line)
         box = wd.wait_message_box(e2e.SUCCESS_CAPTION)
-        self.assertEqual(second, run.lamp(),
-                         "green (the second colour; red came first) while the message is up")
+        self.assertEqual(
+            second, run.lamp(), "green (the second colour; red came first) while the message is up"
+        )
         self.assertEqual(expect.coordinates_text(lat, lon), wd.clipboard())
         wd.answer(box)
         self.assertEqual(0, run.wait_exit())

@@ -11,8 +11,19 @@ import gondrel_e2e as e2e
 from gondrel_e2e import wd
 import settings_editor as se
 from shared_names import SETTINGS
-from settings_editor import (ABOUT, BLUETOOTH, COORDINATES, LITE, MAP_LABEL, MAP_TYPE, NAME,
-                             NAME_LABEL, PORT, PORT_LABEL, VERIFY)
+from settings_editor import (
+    ABOUT,
+    BLUETOOTH,
+    COORDINATES,
+    LITE,
+    MAP_LABEL,
+    MAP_TYPE,
+    NAME,
+    NAME_LABEL,
+    PORT,
+    PORT_LABEL,
+    VERIFY,
+)
 
 WS_POPUP, WS_CAPTION, WS_SYSMENU = 0x80000000, 0x00C00000, 0x00080000
 DS_MODALFRAME, DS_SETFONT, DS_FIXEDSYS = 0x80, 0x40, 0x8
@@ -21,36 +32,68 @@ CBS_DROPDOWN, CBS_DROPDOWNLIST, CBS_AUTOHSCROLL = 0x2, 0x3, 0x40
 BS_AUTOCHECKBOX, BS_LEFTTEXT = 0x3, 0x20
 
 # x, y, width, height in dialog units, per layout.
-POCKET_PC = {PORT: (93, 4, 59, 48), ABOUT: (22, 151, 120, 8), PORT_LABEL: (11, 6, 61, 8),
-             COORDINATES: (11, 44, 133, 10), BLUETOOTH: (11, 25, 133, 10),
-             MAP_TYPE: (85, 64, 65, 60), MAP_LABEL: (11, 66, 67, 8), LITE: (11, 87, 133, 10),
-             VERIFY: (11, 107, 133, 10)}
-SMARTPHONE = {PORT: (73, 2, 48, 40), ABOUT: (11, 97, 111, 8), PORT_LABEL: (6, 3, 61, 8),
-              COORDINATES: (5, 32, 114, 10), BLUETOOTH: (5, 18, 114, 10),
-              MAP_TYPE: (62, 47, 59, 43), MAP_LABEL: (6, 48, 51, 8), LITE: (5, 64, 114, 10),
-              VERIFY: (5, 78, 114, 10)}
+POCKET_PC = {
+    PORT: (93, 4, 59, 48),
+    ABOUT: (22, 151, 120, 8),
+    PORT_LABEL: (11, 6, 61, 8),
+    COORDINATES: (11, 44, 133, 10),
+    BLUETOOTH: (11, 25, 133, 10),
+    MAP_TYPE: (85, 64, 65, 60),
+    MAP_LABEL: (11, 66, 67, 8),
+    LITE: (11, 87, 133, 10),
+    VERIFY: (11, 107, 133, 10),
+}
+SMARTPHONE = {
+    PORT: (73, 2, 48, 40),
+    ABOUT: (11, 97, 111, 8),
+    PORT_LABEL: (6, 3, 61, 8),
+    COORDINATES: (5, 32, 114, 10),
+    BLUETOOTH: (5, 18, 114, 10),
+    MAP_TYPE: (62, 47, 59, 43),
+    MAP_LABEL: (6, 48, 51, 8),
+    LITE: (5, 64, 114, 10),
+    VERIFY: (5, 78, 114, 10),
+}
 
 # Class, style bits of the control's kind, and its tab-stop or group bit.
 CHECK_BOX = ("Button", BS_AUTOCHECKBOX | BS_LEFTTEXT, WS_TABSTOP)
 LABEL = ("Static", 0, WS_GROUP)
-KINDS = {PORT: ("ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL, WS_TABSTOP), ABOUT: LABEL,
-         PORT_LABEL: LABEL, COORDINATES: CHECK_BOX, BLUETOOTH: CHECK_BOX,
-         MAP_TYPE: ("ComboBox", CBS_DROPDOWNLIST, WS_TABSTOP), MAP_LABEL: LABEL, LITE: CHECK_BOX,
-         VERIFY: CHECK_BOX}
+KINDS = {
+    PORT: ("ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL, WS_TABSTOP),
+    ABOUT: LABEL,
+    PORT_LABEL: LABEL,
+    COORDINATES: CHECK_BOX,
+    BLUETOOTH: CHECK_BOX,
+    MAP_TYPE: ("ComboBox", CBS_DROPDOWNLIST, WS_TABSTOP),
+    MAP_LABEL: LABEL,
+    LITE: CHECK_BOX,
+    VERIFY: CHECK_BOX,
+}
 
 # The about line keeps its template text; the others take the string table's.
-TEXTS = {ABOUT: SETTINGS.control_text("IDD_EDITOR_POCKETPC", "IDC_ABOUT"),
-         **{control: SETTINGS.string(text) for control, text in (
-             (PORT_LABEL, "IDS_GPS_PORT"), (COORDINATES, "IDS_COORDINATES_ONLY"),
-             (BLUETOOTH, "IDS_BLUETOOTH"), (MAP_LABEL, "IDS_MAP_TYPE"), (LITE, "IDS_LITE_MAP"),
-             (VERIFY, "IDS_VERIFY_GPS_DATA"))}}
-EDITOR_BAR = [SETTINGS.string("IDS_EXIT"), "%s: %s, %s" % tuple(
-    SETTINGS.string(name) for name in ("IDS_SAVE", "IDS_MAIN_CONFIG", "IDS_SHORTCUT"))]
+TEXTS = {
+    ABOUT: SETTINGS.control_text("IDD_EDITOR_POCKETPC", "IDC_ABOUT"),
+    **{
+        control: SETTINGS.string(text)
+        for control, text in (
+            (PORT_LABEL, "IDS_GPS_PORT"),
+            (COORDINATES, "IDS_COORDINATES_ONLY"),
+            (BLUETOOTH, "IDS_BLUETOOTH"),
+            (MAP_LABEL, "IDS_MAP_TYPE"),
+            (LITE, "IDS_LITE_MAP"),
+            (VERIFY, "IDS_VERIFY_GPS_DATA"),
+        )
+    },
+}
+EDITOR_BAR = [
+    SETTINGS.string("IDS_EXIT"),
+    "%s: %s, %s"
+    % tuple(SETTINGS.string(name) for name in ("IDS_SAVE", "IDS_MAIN_CONFIG", "IDS_SHORTCUT")),
+]
 DEFAULTS = ("API", 0, True, False, False, False)
 
 
 class WindowTests(se.EditorTestCase):
-
     def check_geometry(self, editor, layout, screen):
         records = editor.geometry()
         window, controls = records[0], [r for r in records[1:] if r[1] != se.MENU_BAR]
@@ -102,21 +145,48 @@ class WindowTests(se.EditorTestCase):
     def test_settings_file_loads_into_the_controls(self):
         long_port = "COM12:with-a-long-name"
         cases = [
-            ("saved file", se.settings_bytes("COM3:", "s", True, True, False, True),
-             ("COM3:", 1, True, True, False, True), True),
-            ("coordinates only greys the map controls out",
-             se.settings_bytes("COM3:", "h", False, False, True, False),
-             ("COM3:", 2, False, False, True, False), False),
-            ("port line only: the template's values", b"COM2:\n", ("COM2:", -1) + (False,) * 4, True),
-            ("upper-case N; flags by their first character", b"x\nN\n1x\n 1\n0\n10\n",
-             ("x", 0, True, False, False, True), True),
-            ("physical, comment and empty lines between", b"# c\nCOM1:\n\n#\np\n1\n",
-             ("COM1:", 3, True, False, False, False), True),
-            ("UTF-8 byte-order mark before the first line",
-             b"\xef\xbb\xbf" + se.settings_bytes("COM3:", "p", False, True, False, True),
-             ("COM3:", 3, False, True, False, True), True),
-            ("trailing blanks, CR LF; a long port shown whole",
-             (long_port + "   \r\nq\r\n").encode(), (long_port, 0) + (False,) * 4, True),
+            (
+                "saved file",
+                se.settings_bytes("COM3:", "s", True, True, False, True),
+                ("COM3:", 1, True, True, False, True),
+                True,
+            ),
+            (
+                "coordinates only greys the map controls out",
+                se.settings_bytes("COM3:", "h", False, False, True, False),
+                ("COM3:", 2, False, False, True, False),
+                False,
+            ),
+            (
+                "port line only: the template's values",
+                b"COM2:\n",
+                ("COM2:", -1) + (False,) * 4,
+                True,
+            ),
+            (
+                "upper-case N; flags by their first character",
+                b"x\nN\n1x\n 1\n0\n10\n",
+                ("x", 0, True, False, False, True),
+                True,
+            ),
+            (
+                "physical, comment and empty lines between",
+                b"# c\nCOM1:\n\n#\np\n1\n",
+                ("COM1:", 3, True, False, False, False),
+                True,
+            ),
+            (
+                "UTF-8 byte-order mark before the first line",
+                b"\xef\xbb\xbf" + se.settings_bytes("COM3:", "p", False, True, False, True),
+                ("COM3:", 3, False, True, False, True),
+                True,
+            ),
+            (
+                "trailing blanks, CR LF; a long port shown whole",
+                (long_port + "   \r\nq\r\n").encode(),
+                (long_port, 0) + (False,) * 4,
+                True,
+            ),
         ]
         for legend, content, values, enabled in cases:
             with self.subTest(legend):
@@ -130,8 +200,10 @@ class WindowTests(se.EditorTestCase):
         editor = self.editor()
         for checked in (True, False, True):
             wd.click(editor.hwnd, COORDINATES)
-            e2e.wait_until(lambda: editor.map_controls_enabled() == [not checked] * 3,
-                           what="map controls enabled=%s" % (not checked))
+            e2e.wait_until(
+                lambda: editor.map_controls_enabled() == [not checked] * 3,
+                what="map controls enabled=%s" % (not checked),
+            )
 
     def test_back_key_reaches_the_focused_control_only(self):
         for platform in ("", "Smartphone"):
@@ -166,8 +238,10 @@ class WindowTests(se.EditorTestCase):
     def test_second_start_leaves_the_running_editor_alone_and_ends_with_0(self):
         editor = self.editor()
         settings_exe = os.path.join(e2e.env().bin, "settings.exe")
-        for legend, before in [("editor window", lambda: None),
-                               ("name dialog open", editor.open_name_dialog)]:
+        for legend, before in [
+            ("editor window", lambda: None),
+            ("name dialog open", editor.open_name_dialog),
+        ]:
             with self.subTest(legend):
                 before()
                 dialogs = editor.dialogs()
@@ -177,7 +251,6 @@ class WindowTests(se.EditorTestCase):
 
 
 class MainConfigTests(se.EditorTestCase):
-
     def test_main_config_writes_the_twelve_lines_and_confirms(self):
         editor = self.editor()
         wd.set_text(editor.hwnd, PORT, "COM4:")
@@ -202,8 +275,10 @@ class MainConfigTests(se.EditorTestCase):
         self.settings_file(["COM2:"])
         editor = self.editor()
         self.save_and_confirm(editor)
-        self.assertEqual(se.settings_bytes("COM2:", "n", False, False, False, False),
-                         se.read_bytes(self.settings_path()))
+        self.assertEqual(
+            se.settings_bytes("COM2:", "n", False, False, False, False),
+            se.read_bytes(self.settings_path()),
+        )
 
     def test_ports_that_would_shift_the_settings_are_refused_before_writing(self):
         old = se.settings_bytes("COM1:", "s", True, False, False, True)
@@ -221,10 +296,18 @@ class MainConfigTests(se.EditorTestCase):
             ("delete character", "COM1:\x7f", main, se.PORT_CONTROL_CHARACTER),
             ("shortcut port with a space", "COM 1:", shortcut, se.PORT_WITH_SPACE),
             ("shortcut port with a line break", "COM1:\n", shortcut, se.PORT_CONTROL_CHARACTER),
-            ("shortcut port with a carriage return", "COM1:\r0", shortcut,
-             se.PORT_CONTROL_CHARACTER),
-            ("shortcut port with another control character", "\x1bCOM1:", shortcut,
-             se.PORT_CONTROL_CHARACTER),
+            (
+                "shortcut port with a carriage return",
+                "COM1:\r0",
+                shortcut,
+                se.PORT_CONTROL_CHARACTER,
+            ),
+            (
+                "shortcut port with another control character",
+                "\x1bCOM1:",
+                shortcut,
+                se.PORT_CONTROL_CHARACTER,
+            ),
         ]
         for legend, port, item, warning in cases:
             with self.subTest(legend):
@@ -232,7 +315,9 @@ class MainConfigTests(se.EditorTestCase):
                 self.assertEqual(port, wd.text(editor.hwnd, PORT), "the box holds the port")
                 editor.choose_save(item)
                 box = self.expect_box(se.ERROR_CAPTION, warning)
-                self.assertEqual([editor.hwnd], [w.hwnd for w in editor.dialogs()], "no name dialog")
+                self.assertEqual(
+                    [editor.hwnd], [w.hwnd for w in editor.dialogs()], "no name dialog"
+                )
                 wd.answer(box)
                 self.assertEqual(old, se.read_bytes(self.settings_path()))
                 self.assertEqual(shortcuts, sorted(os.listdir(se.programs_folder())))
@@ -279,8 +364,10 @@ class ShortcutTests(se.EditorTestCase):
         editor = self.editor()
         dialog = editor.open_name_dialog()
         children = se.children_by_id(dialog)
-        self.assertEqual((SETTINGS.string("IDS_ENTER_SHORTCUT_NAME"), ""),
-                         (children[NAME_LABEL].text, children[NAME].text))
+        self.assertEqual(
+            (SETTINGS.string("IDS_ENTER_SHORTCUT_NAME"), ""),
+            (children[NAME_LABEL].text, children[NAME].text),
+        )
         # Ok without a name: the warning, and the dialog stays.
         editor.press("F2", dialog)
         wd.answer(self.expect_box(se.ERROR_CAPTION, se.INVALID_NAME))
@@ -319,7 +406,9 @@ class ShortcutTests(se.EditorTestCase):
         wd.wait_gone(dialog)
         editor.choose_save(se.MAIN_CONFIG_ITEM)
         box = self.expect_box(se.OK_CAPTION, se.CONFIG_SAVED)
-        self.assertEqual([box.hwnd], [w.hwnd for w in wd.windows(cls="#32770") if w.pid == editor.pid])
+        self.assertEqual(
+            [box.hwnd], [w.hwnd for w in wd.windows(cls="#32770") if w.pid == editor.pid]
+        )
         wd.answer(box)
         self.assertFalse(os.path.exists(other))
         self.assertEqual(second, se.read_bytes(self.path))
@@ -331,11 +420,21 @@ class ShortcutTests(se.EditorTestCase):
         dialog = editor.open_name_dialog()
         before = sorted(os.listdir(se.programs_folder()))
         cases = [
-            ("backslash", "a\\b"), ("slash", "a/b"), ("colon", "C:x"), ("star", "a*"),
-            ("question mark", "a?"), ("quotation mark", 'a"b'), ("angle brackets", "<a>"),
-            ("bar", "a|b"), ("tab", "a\tb"), ("dot", "."), ("dot dot", ".."),
-            ("device", "CON"), ("device in lower case with extension", "lpt9.txt"),
-            ("serial device", "com1"), ("path too long", "x" * (longest + 1)),
+            ("backslash", "a\\b"),
+            ("slash", "a/b"),
+            ("colon", "C:x"),
+            ("star", "a*"),
+            ("question mark", "a?"),
+            ("quotation mark", 'a"b'),
+            ("angle brackets", "<a>"),
+            ("bar", "a|b"),
+            ("tab", "a\tb"),
+            ("dot", "."),
+            ("dot dot", ".."),
+            ("device", "CON"),
+            ("device in lower case with extension", "lpt9.txt"),
+            ("serial device", "com1"),
+            ("path too long", "x" * (longest + 1)),
         ]
         for legend, name in cases:
             with self.subTest(legend):
@@ -351,8 +450,10 @@ class ShortcutTests(se.EditorTestCase):
 
     def test_done_acts_as_ok_on_a_pocket_pc_only(self):
         name_bar = [SETTINGS.string("IDS_CANCEL"), SETTINGS.string("IDS_OK")]
-        cases = [("Pocket PC", "", name_bar + ["Done"], (240, 320)),
-                 ("Smartphone", "Smartphone", name_bar, (176, 220))]
+        cases = [
+            ("Pocket PC", "", name_bar + ["Done"], (240, 320)),
+            ("Smartphone", "Smartphone", name_bar, (176, 220)),
+        ]
         for legend, platform, bar, screen in cases:
             with self.subTest(legend):
                 editor = self.editor(platform)
@@ -385,10 +486,21 @@ class ShortcutTests(se.EditorTestCase):
         i_imagenone, tbstate_enabled, tbstyle_autosize, nomenu = 0xFFFE, 0x04, 0x10, 0xFFFF
 
         def key(command, text):
-            return [i_imagenone, SETTINGS.id(command), tbstate_enabled, tbstyle_autosize,
-                    SETTINGS.id(text), 0, nomenu]
-        words = ([SETTINGS.id("IDM_SHORTCUT_NAME"), 2] + key("IDM_NAME_CANCEL", "IDS_CANCEL")
-                 + key("IDM_NAME_OK", "IDS_OK"))
+            return [
+                i_imagenone,
+                SETTINGS.id(command),
+                tbstate_enabled,
+                tbstyle_autosize,
+                SETTINGS.id(text),
+                0,
+                nomenu,
+            ]
+
+        words = (
+            [SETTINGS.id("IDM_SHORTCUT_NAME"), 2]
+            + key("IDM_NAME_CANCEL", "IDS_CANCEL")
+            + key("IDM_NAME_OK", "IDS_OK")
+        )
         bar = struct.pack("<16H", *words)
         data = se.read_bytes(program)
         self.assertEqual(1, data.count(bar), "the name dialog's menu bar resource")
@@ -400,8 +512,10 @@ class ShortcutTests(se.EditorTestCase):
         box = self.expect_box(se.ERROR_CAPTION, se.MENUBAR_FAILED)
         self.assertEqual(0, wd.message_box_icon(box), "an OK button only")
         wd.answer(box)
-        e2e.wait_until(lambda: [w.hwnd for w in editor.dialogs()] == [editor.hwnd],
-                       what="the name dialog to close")
+        e2e.wait_until(
+            lambda: [w.hwnd for w in editor.dialogs()] == [editor.hwnd],
+            what="the name dialog to close",
+        )
         self.assertEqual(shortcuts, sorted(os.listdir(se.programs_folder())))
         # The editor goes on, and its warnings keep their icon.
         wd.set_text(editor.hwnd, PORT, "COM 1:")
@@ -425,7 +539,9 @@ class ShortcutTests(se.EditorTestCase):
         # No programs folder: an error, the dialog ends, nothing is created.
         programs = se.programs_folder()
         shutil.move(programs, programs + ".away")
-        self.addCleanup(lambda: os.path.isdir(programs + ".away") and shutil.move(programs + ".away", programs))
+        self.addCleanup(
+            lambda: os.path.isdir(programs + ".away") and shutil.move(programs + ".away", programs)
+        )
         dialog = editor.open_name_dialog()
         self.enter_name(editor, dialog, self.NAME)
         wd.answer(self.expect_box(se.ERROR_CAPTION, se.NO_PROGRAMS_FOLDER))

@@ -13,11 +13,11 @@ PROBE_EXIT_CODE = 7
 
 
 class WindowDriverTests(e2e.E2ETestCase):
-
     def setUp(self):
         super().setUp()
-        self.probe = self.start_program(os.path.join(e2e.env().tools, "probe.exe"),
-                                        ["Probe \u00e9t\u00e9"])
+        self.probe = self.start_program(
+            os.path.join(e2e.env().tools, "probe.exe"), ["Probe \u00e9t\u00e9"]
+        )
         self.hwnd = wd.wait_window(cls="WindriverProbe", title="Probe \u00e9t\u00e9")
 
     def events(self, expected):
@@ -31,18 +31,25 @@ class WindowDriverTests(e2e.E2ETestCase):
         self.assertEqual("started", wd.text(self.hwnd, EVENTS))
         self.assertEqual("Probe \u00e9t\u00e9", wd.text(self.hwnd))
         self.assertEqual(int(wd.text(self.hwnd, PICTURE_HANDLE), 16), wd.image(self.hwnd, PICTURE))
-        self.assertEqual((1, ["Normal", "Satellite", "Gr\u00fc\u00dfe 40\u00b0"]),
-                         wd.items(self.hwnd, COMBO))
+        self.assertEqual(
+            (1, ["Normal", "Satellite", "Gr\u00fc\u00dfe 40\u00b0"]), wd.items(self.hwnd, COMBO)
+        )
 
     def test_input_reaches_the_owner(self):
         cases = [
             ("check box click", lambda: wd.click(self.hwnd, CHECK), "command 202 0"),
-            ("edit text", lambda: wd.set_text(self.hwnd, EDIT, "N48\u00b07' \"x\" %41"),
-             "edit N48\u00b07' \"x\" %41"),
+            (
+                "edit text",
+                lambda: wd.set_text(self.hwnd, EDIT, 'N48\u00b07\' "x" %41'),
+                'edit N48\u00b07\' "x" %41',
+            ),
             ("combo selection", lambda: wd.select(self.hwnd, COMBO, 2), "command 203 1"),
             ("Escape through the dialog loop", lambda: wd.key(self.hwnd, "ESCAPE"), "command 2 0"),
-            ("menu command", lambda: wd.command(self.hwnd, MENU_OPEN, menu_command=True),
-             "command 301 0"),
+            (
+                "menu command",
+                lambda: wd.command(self.hwnd, MENU_OPEN, menu_command=True),
+                "command 301 0",
+            ),
         ]
         for legend, act, expected in cases:
             with self.subTest(legend):

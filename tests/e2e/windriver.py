@@ -31,7 +31,9 @@ def unescape(field):
     while i < len(field):
         c = field[i]
         if c == "\\" and i + 1 < len(field):
-            out.append({"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}.get(field[i + 1], field[i + 1]))
+            out.append(
+                {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}.get(field[i + 1], field[i + 1])
+            )
             i += 2
         else:
             out.append(c)
@@ -45,13 +47,20 @@ def drive(*args, timeout=60, check=True):
     the program was ended from outside, as when the wineserver stops) is tried once more."""
     command = "windriver " + " ".join(map(str, args))
     for attempt in (1, 2):
-        code, out, err = run(env().windriver, [str(a) for a in args], cwd=env().tools,
-                             timeout=timeout, extra_env={"WINDRIVER_END_MARK": "1"})
+        code, out, err = run(
+            env().windriver,
+            [str(a) for a in args],
+            cwd=env().tools,
+            timeout=timeout,
+            extra_env={"WINDRIVER_END_MARK": "1"},
+        )
         if ("windriver: end %d" % code) in err:
             break
         if attempt == 2:
-            raise DriverError("%s did not run to its end (exit %d; the wineserver went away?) %s"
-                              % (command, code, err.strip()[-400:]))
+            raise DriverError(
+                "%s did not run to its end (exit %d; the wineserver went away?) %s"
+                % (command, code, err.strip()[-400:])
+            )
         time.sleep(0.5)
     if code == USAGE or code == FAILED or (check and code != OK):
         raise DriverError("%s -> %d %s" % (command, code, err.strip()))
@@ -75,11 +84,19 @@ def _options(cls=None, title=None, child=None, pid=None, visible=False):
 
 def wait_window(cls=None, title=None, child=None, visible=False, timeout=20):
     """The handle of the first top-level window that matches; fails after timeout s."""
-    code, out = drive("wait", *_options(cls, title, child, None, visible),
-                      "--timeout", int(timeout * 1000), check=False, timeout=timeout + 30)
+    code, out = drive(
+        "wait",
+        *_options(cls, title, child, None, visible),
+        "--timeout",
+        int(timeout * 1000),
+        check=False,
+        timeout=timeout + 30
+    )
     if code != OK:
-        raise AssertionError("no window class=%r title=%r child=%r within %s s; windows: %s"
-                             % (cls, title, child, timeout, windows()))
+        raise AssertionError(
+            "no window class=%r title=%r child=%r within %s s; windows: %s"
+            % (cls, title, child, timeout, windows())
+        )
     return out.strip()
 
 
@@ -107,8 +124,9 @@ def exists(hwnd):
 
 
 def wait_gone(hwnd, timeout=20):
-    code, _ = drive("gone", hwnd, "--timeout", int(timeout * 1000), check=False,
-                    timeout=timeout + 30)
+    code, _ = drive(
+        "gone", hwnd, "--timeout", int(timeout * 1000), check=False, timeout=timeout + 30
+    )
     if code != OK:
         raise AssertionError("window %s still there after %s s" % (hwnd, timeout))
 
@@ -123,8 +141,11 @@ def state(hwnd, control=None):
     """{"enabled": bool, "visible": bool, "checked": 0|1|2}."""
     args = ["state", hwnd] + ([control] if control is not None else [])
     pairs = dict(item.split("=") for item in drive(*args)[1].split())
-    return {"enabled": pairs["enabled"] == "1", "visible": pairs["visible"] == "1",
-            "checked": int(pairs["checked"])}
+    return {
+        "enabled": pairs["enabled"] == "1",
+        "visible": pairs["visible"] == "1",
+        "checked": int(pairs["checked"]),
+    }
 
 
 def image(hwnd, control, icon=False):
@@ -172,11 +193,18 @@ def message(hwnd, msg, wparam=0, lparam=0, post=False):
 
 def wait_message_box(title=None, timeout=20):
     """The first message box (optionally with that caption) to appear."""
-    code, out = drive("msgbox", *_options(None, title), "--timeout", int(timeout * 1000),
-                      check=False, timeout=timeout + 30)
+    code, out = drive(
+        "msgbox",
+        *_options(None, title),
+        "--timeout",
+        int(timeout * 1000),
+        check=False,
+        timeout=timeout + 30
+    )
     if code != OK:
-        raise AssertionError("no message box titled %r within %s s; windows: %s"
-                             % (title, timeout, windows()))
+        raise AssertionError(
+            "no message box titled %r within %s s; windows: %s" % (title, timeout, windows())
+        )
     hwnd, caption, body = out.rstrip("\n").split("\t")
     return MessageBox(hwnd, unescape(caption), unescape(body))
 
@@ -214,10 +242,14 @@ class ClipboardWatch:
     at which the change was seen, without polling."""
 
     def __init__(self, timeout=60):
-        self.program = Program(env().windriver, ["clip-wait", "--timeout", int(timeout * 1000)],
-                               cwd=env().tools)
-        wait_until(lambda: self.program.stdout().startswith("ready\n") or not self.program.running(),
-                   30, what="the clipboard listener")
+        self.program = Program(
+            env().windriver, ["clip-wait", "--timeout", int(timeout * 1000)], cwd=env().tools
+        )
+        wait_until(
+            lambda: self.program.stdout().startswith("ready\n") or not self.program.running(),
+            30,
+            what="the clipboard listener",
+        )
         self.timeout = timeout
 
     def wait(self):
@@ -227,7 +259,7 @@ class ClipboardWatch:
         self.program.close()
         if code != OK:
             raise AssertionError("the clipboard did not change (windriver clip-wait -> %d)" % code)
-        return out[len("ready\n"):], seen
+        return out[len("ready\n") :], seen
 
 
 def wait_text(hwnd, control, expected, timeout=20):
@@ -241,8 +273,9 @@ def wait_text(hwnd, control, expected, timeout=20):
     try:
         wait_until(probe, timeout, what="text %r" % expected)
     except AssertionError:
-        raise AssertionError("control %s of %s never showed %r; last %r"
-                             % (control, hwnd, expected, seen[-1:]))
+        raise AssertionError(
+            "control %s of %s never showed %r; last %r" % (control, hwnd, expected, seen[-1:])
+        )
 
 
 class DesktopKeeper:

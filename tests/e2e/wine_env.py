@@ -21,7 +21,8 @@ def _required(name):
     if not value:
         raise RuntimeError(
             "%s is not set: run the e2e tests through ctest in the win or win32 tree, or set "
-            "GONDREL_BIN, WINEPREFIX, GONDREL_WINE_RUN and GONDREL_SAMPLES (see README.md)" % name)
+            "GONDREL_BIN, WINEPREFIX, GONDREL_WINE_RUN and GONDREL_SAMPLES (see README.md)" % name
+        )
     return value
 
 
@@ -32,9 +33,13 @@ class WineEnv:
         # Absolute: programs start with their own folder as the working directory.
         self.bin = os.path.abspath(_required("GONDREL_BIN"))
         self.prefix = os.path.abspath(_required("WINEPREFIX"))
-        self.wine_run = os.environ.get("GONDREL_WINE_RUN") or os.path.join(REPO, "tools", "wine-run.sh")
+        self.wine_run = os.environ.get("GONDREL_WINE_RUN") or os.path.join(
+            REPO, "tools", "wine-run.sh"
+        )
         self.samples = os.environ.get("GONDREL_SAMPLES") or os.path.join(REPO, "samples", "nmea")
-        self.tools = os.environ.get("GONDREL_TOOLS") or os.path.join(os.path.dirname(self.bin), "tools")
+        self.tools = os.environ.get("GONDREL_TOOLS") or os.path.join(
+            os.path.dirname(self.bin), "tools"
+        )
         self.map_host = os.environ.get("GONDREL_MAP_HOST", "map.gondrel.example")
         self.windriver = os.path.join(self.tools, "windriver.exe")
         self.scratch = os.path.join(self.prefix, "e2e")
@@ -67,8 +72,12 @@ class Program:
         self.popen = subprocess.Popen(
             [e.wine_run, e.prefix, program] + [str(a) for a in args],
             cwd=cwd or os.path.dirname(program) or None,
-            stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
-            env=environment, start_new_session=True)
+            stdin=subprocess.DEVNULL,
+            stdout=self._out,
+            stderr=self._err,
+            env=environment,
+            start_new_session=True,
+        )
         self.pid = self.popen.pid
 
     def running(self):
@@ -79,8 +88,10 @@ class Program:
         try:
             return self.popen.wait(timeout)
         except subprocess.TimeoutExpired:
-            raise AssertionError("%s still running after %s s; stderr: %s"
-                                 % (self.name, timeout, self.stderr()[-800:]))
+            raise AssertionError(
+                "%s still running after %s s; stderr: %s"
+                % (self.name, timeout, self.stderr()[-800:])
+            )
 
     def _read(self, stream):
         stream.flush()

@@ -68,11 +68,13 @@ def _wait_until(ready, process, what, log):
     deadline = time.monotonic() + START_SECONDS
     while not ready():
         if process.poll() is not None:
-            raise ServerError("%s ended at start (exit %s): %s" % (what, process.returncode,
-                                                                  _tail(log)))
+            raise ServerError(
+                "%s ended at start (exit %s): %s" % (what, process.returncode, _tail(log))
+            )
         if time.monotonic() > deadline:
-            raise ServerError("%s did not get ready in %d s: %s" % (what, START_SECONDS,
-                                                                   _tail(log)))
+            raise ServerError(
+                "%s did not get ready in %d s: %s" % (what, START_SECONDS, _tail(log))
+            )
         time.sleep(0.02)
 
 
@@ -93,8 +95,16 @@ def _accepts(port):
 
 
 class MapServer:
-    def __init__(self, state_dir, port=0, tiles=None, children=4, workers=1, php_hosts=0,
-                 tile_cache_size="64m"):
+    def __init__(
+        self,
+        state_dir,
+        port=0,
+        tiles=None,
+        children=4,
+        workers=1,
+        php_hosts=0,
+        tile_cache_size="64m",
+    ):
         """port 0 picks a free one; tiles names a tile configuration override (INI);
         php_hosts 0 is one php-fpm on a Unix socket, N as many on loopback TCP ports."""
         self.state = os.path.abspath(state_dir)
@@ -147,13 +157,19 @@ class MapServer:
         try:
             for folder in ("tmp", "www"):
                 os.makedirs(os.path.join(self.state, folder), exist_ok=True)
-            values = {"STATE": self.state, "WEB": WEB, "CHILDREN": self.children,
-                      "WORKERS": self.workers, "TILES": self.tiles,
-                      "TILE_CACHE_SIZE": self.tile_cache_size}
+            values = {
+                "STATE": self.state,
+                "WEB": WEB,
+                "CHILDREN": self.children,
+                "WORKERS": self.workers,
+                "TILES": self.tiles,
+                "TILE_CACHE_SIZE": self.tile_cache_size,
+            }
             self._write_nginx_parts()
             listens = self._start_fpms(values)
             values["PHP_SERVERS"] = "\n".join(
-                "        server %s max_fails=1 fail_timeout=10s;" % listen for listen in listens)
+                "        server %s max_fails=1 fail_timeout=10s;" % listen for listen in listens
+            )
             self._start_nginx(values)
         except BaseException:
             self.stop()
@@ -163,8 +179,13 @@ class MapServer:
     def _write_nginx_parts(self):
         """gondrel-map/ beside nginx.conf, from the page's code and tile configuration."""
         env = dict(os.environ, GONDREL_MAP_TILES=self.tiles)
-        written = subprocess.run([PHP, NGINX_CONF_WRITER, os.path.join(self.state, "gondrel-map")],
-                                 env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        written = subprocess.run(
+            [PHP, NGINX_CONF_WRITER, os.path.join(self.state, "gondrel-map")],
+            env=env,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            text=True,
+        )
         if written.returncode != 0:
             raise ServerError(written.stderr.strip() or "nginx_conf.php failed")
 
@@ -172,8 +193,10 @@ class MapServer:
         """Starts the php-fpm masters; returns nginx's address of each."""
         root = os.geteuid() == 0
         if self.php_hosts:
-            hosts = [("php-fpm-%d" % (n + 1), "127.0.0.1:%d" % free_port())
-                     for n in range(self.php_hosts)]
+            hosts = [
+                ("php-fpm-%d" % (n + 1), "127.0.0.1:%d" % free_port())
+                for n in range(self.php_hosts)
+            ]
         else:
             socket_path = self._socket_path()
             if os.path.exists(socket_path):
@@ -188,16 +211,26 @@ class MapServer:
             if root:
                 command.append("--allow-to-run-as-root")
             with open(log + ".stderr", "w") as stderr:
-                process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                           stdout=subprocess.DEVNULL, stderr=stderr,
-                                           start_new_session=True)
+                process = subprocess.Popen(
+                    command,
+                    stdin=subprocess.DEVNULL,
+                    stdout=subprocess.DEVNULL,
+                    stderr=stderr,
+                    start_new_session=True,
+                )
             self.fpms.append((name, process))
         for (name, listen), (_, process) in zip(hosts, self.fpms):
             if self.php_hosts:
                 port = int(listen.rsplit(":", 1)[1])
-                ready = (lambda port=port: _accepts(port))
+
+                def ready(port=port):
+                    return _accepts(port)
+
             else:
-                ready = (lambda path=listen: os.path.exists(path))
+
+                def ready(path=listen):
+                    return os.path.exists(path)
+
             _wait_until(ready, process, name, os.path.join(self.state, name + ".log"))
         return [listen if self.php_hosts else '"unix:%s"' % listen for _, listen in hosts]
 
@@ -205,8 +238,10 @@ class MapServer:
         user_line = ""
         if os.geteuid() == 0:
             # Workers stay root: a non-root worker could not read a tree under /root.
-            user_line = "user %s %s;" % (pwd.getpwuid(os.geteuid()).pw_name,
-                                         grp.getgrgid(os.getegid()).gr_name)
+            user_line = "user %s %s;" % (
+                pwd.getpwuid(os.geteuid()).pw_name,
+                grp.getgrgid(os.getegid()).gr_name,
+            )
         error_log = os.path.join(self.state, "nginx-error.log")
         for attempt in range(5):
             port = self.requested_port or free_port()
@@ -216,9 +251,13 @@ class MapServer:
                 out.write(_fill("nginx-local.conf.in", values))
             if os.path.exists(error_log):
                 os.unlink(error_log)
-            self.nginx = subprocess.Popen([NGINX, "-p", self.state, "-c", conf, "-e", error_log],
-                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.STDOUT, start_new_session=True)
+            self.nginx = subprocess.Popen(
+                [NGINX, "-p", self.state, "-c", conf, "-e", error_log],
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.STDOUT,
+                start_new_session=True,
+            )
             try:
                 _wait_until(lambda: _accepts(port), self.nginx, "nginx", error_log)
                 self.port = port

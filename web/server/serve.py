@@ -87,10 +87,14 @@ def main():
     try:
         _say("map: serving the map page on %s (state in %s)" % (server.url(), server.state))
         for letter, name in TYPES:
-            _say("  %-9s %s" % (name, server.url("/soft/gondrel/map.php?%s&t=%s" % (SAMPLE, letter))))
+            _say(
+                "  %-9s %s" % (name, server.url("/soft/gondrel/map.php?%s&t=%s" % (SAMPLE, letter)))
+            )
         _say("  %-9s %s" % ("Lite", server.url("/soft/gondrel/map.php?%s&t=n&s=1" % SAMPLE)))
-        _say("map: build Gondrel for this page with "
-             "make CMAKE_ARGS=-DGONDREL_MAP_HOST=%s; Ctrl-C stops" % server.host)
+        _say(
+            "map: build Gondrel for this page with "
+            "make CMAKE_ARGS=-DGONDREL_MAP_HOST=%s; Ctrl-C stops" % server.host
+        )
         if given.ready_file:
             with open(given.ready_file, "w", encoding="utf-8") as ready:
                 ready.write(server.url() + "\n")

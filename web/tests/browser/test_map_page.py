@@ -27,8 +27,10 @@ W3C_DTD = "/usr/share/xml/w3c-sgml-lib/schema/dtd"
 
 def handheld(driver, width, height):
     """A phone's or handheld's screen: its width in CSS pixels, the page's viewport tag honoured."""
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": width, "height": height, "deviceScaleFactor": 1, "mobile": True})
+    driver.execute_cdp_cmd(
+        "Emulation.setDeviceMetricsOverride",
+        {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": True},
+    )
 
 
 def world_pixel(lat, lon, zoom):
@@ -55,7 +57,6 @@ VIEW_GEOMETRY = """
 
 
 class MapPageTests(unittest.TestCase):
-
     @classmethod
     def setUpClass(cls):
         cls.page = MapPage("browser").__enter__()
@@ -69,10 +70,20 @@ class MapPageTests(unittest.TestCase):
 
     def test_full_page_marker_at_the_position(self):
         cases = [  # query, lat, lon, source, coordinates text
-            ("lat=55.755800&lon=37.617600&t=n", 55.7558, 37.6176, "n",
-             "N55°45'20.88\" E37°37'3.36\""),
-            ("lat=-33.868800&lon=151.209300&t=s", -33.8688, 151.2093, "s",
-             "S33°52'7.68\" E151°12'33.48\""),
+            (
+                "lat=55.755800&lon=37.617600&t=n",
+                55.7558,
+                37.6176,
+                "n",
+                "N55°45'20.88\" E37°37'3.36\"",
+            ),
+            (
+                "lat=-33.868800&lon=151.209300&t=s",
+                -33.8688,
+                151.2093,
+                "s",
+                "S33°52'7.68\" E151°12'33.48\"",
+            ),
             ("lat=51.500000&lon=-0.127500", 51.5, -0.1275, "n", "N51°30'0.00\" W0°7'39.00\""),
             ("lat=59.999999&lon=1.000000&t=h", 59.999999, 1.0, "h", "N59°59'60.00\" E1°0'0.00\""),
         ]
@@ -90,20 +101,26 @@ class MapPageTests(unittest.TestCase):
                 self.assertAlmostEqual(tile["top"] + py, state["y"], delta=1.5)
                 driver = self.page.driver
                 self.assertEqual(dms, driver.find_element("css selector", ".dms").text)
-                self.assertEqual("%.6f, %.6f" % (lat, lon),
-                                 driver.find_element("css selector", "#decimal").text)
-                self.assertEqual("geo:%.6f,%.6f" % (lat, lon), driver.find_element(
-                    "css selector", "a.geo").get_attribute("href"))
-                self.assertIn("mlat=%.6f&mlon=%.6f" % (lat, lon), driver.find_element(
-                    "css selector", "a.osm").get_attribute("href"))
-                self.assertTrue(driver.find_element("css selector", ".leaflet-control-scale").is_displayed())
+                self.assertEqual(
+                    "%.6f, %.6f" % (lat, lon), driver.find_element("css selector", "#decimal").text
+                )
+                self.assertEqual(
+                    "geo:%.6f,%.6f" % (lat, lon),
+                    driver.find_element("css selector", "a.geo").get_attribute("href"),
+                )
+                self.assertIn(
+                    "mlat=%.6f&mlon=%.6f" % (lat, lon),
+                    driver.find_element("css selector", "a.osm").get_attribute("href"),
+                )
+                self.assertTrue(
+                    driver.find_element("css selector", ".leaflet-control-scale").is_displayed()
+                )
                 self.assertNoConsoleErrors()
 
     def test_each_map_type_asks_its_own_source(self):
         lat, lon = 48.137154, 11.576124
         (x, y), _ = tile_and_pixel(lat, lon, FULL_ZOOM)
-        cases = [("n", "n"), ("s", "s"), ("h", "h"), ("p", "p"), ("x", "n"), ("", "n"),
-                 ("N", "n")]
+        cases = [("n", "n"), ("s", "s"), ("h", "h"), ("p", "p"), ("x", "n"), ("", "n"), ("N", "n")]
         for letter, expected in cases:
             with self.subTest(letter):
                 self.page.open("lat=%f&lon=%f&t=%s" % (lat, lon, letter))
@@ -112,36 +129,53 @@ class MapPageTests(unittest.TestCase):
                 asked = self.page.tiles.take_requests()
                 self.assertEqual(SOURCES[expected], {source for source, *_ in asked})
                 self.assertIn((expected, FULL_ZOOM, x, y), asked)
-                credit = self.page.driver.find_element("css selector", ".leaflet-control-attribution").text
-                self.assertIn({"n": "OpenStreetMap contributors", "s": "Esri", "h": "Esri",
-                               "p": "OpenTopoMap"}[expected], credit)
+                credit = self.page.driver.find_element(
+                    "css selector", ".leaflet-control-attribution"
+                ).text
+                self.assertIn(
+                    {
+                        "n": "OpenStreetMap contributors",
+                        "s": "Esri",
+                        "h": "Esri",
+                        "p": "OpenTopoMap",
+                    }[expected],
+                    credit,
+                )
 
     def test_switching_the_map_type(self):
         self.page.open("lat=48.137154&lon=11.576124&t=n")
         self.page.driver.find_element(
-            "xpath", "//label[.//span[normalize-space()='Physical']]//input").click()
+            "xpath", "//label[.//span[normalize-space()='Physical']]//input"
+        ).click()
         self.page.wait_for("return window.gondrelMap.type === 'p'")
-        self.page.wait_for("return !document.querySelector('.leaflet-tile:not(.leaflet-tile-loaded)')")
+        self.page.wait_for(
+            "return !document.querySelector('.leaflet-tile:not(.leaflet-tile-loaded)')"
+        )
         self.assertIn("p", {source for source, *_ in self.page.tiles.take_requests()})
         self.assertTrue(self.page.driver.current_url.endswith("t=p"))
-        self.assertIn("OpenTopoMap", self.page.driver.find_element(
-            "css selector", ".leaflet-control-attribution").text)
+        self.assertIn(
+            "OpenTopoMap",
+            self.page.driver.find_element("css selector", ".leaflet-control-attribution").text,
+        )
 
     def type_radio(self, name):
         return self.page.driver.find_element(
-            "xpath", "//label[.//span[normalize-space()='%s']]//input" % name)
+            "xpath", "//label[.//span[normalize-space()='%s']]//input" % name
+        )
 
     def settle(self):
         """Waits until every tile layer of the map has loaded the tiles of its view and
         removed all others (Leaflet blanks a tile that it removes), a type change done."""
-        self.page.wait_for("""
+        self.page.wait_for(
+            """
             var state = window.gondrelMap, layers = [];
             if (state.map.getZoom() !== Math.round(state.map.getZoom())) { return false; }
             state.map.eachLayer(function (l) { if (l._tiles) { layers.push(l); } });
             return layers.length > 0 && layers.every(function (l) {
               var keys = Object.keys(l._tiles);
               return keys.length > 0 && keys.every(function (k) {
-                return l._tiles[k].current && l._tiles[k].loaded; }); });""")
+                return l._tiles[k].current && l._tiles[k].loaded; }); });"""
+        )
 
     def test_zooming_panning_and_every_type_keep_the_console_empty(self):
         self.page.open("lat=48.137154&lon=11.576124&t=n")
@@ -154,7 +188,9 @@ class MapPageTests(unittest.TestCase):
             self.page.wait_for("return window.gondrelMap.map.getZoom() === %d" % zoom)
             self.settle()
         for offset in ([900, 600], [-1800, 0], [900, -600]):
-            driver.execute_script("window.gondrelMap.map.panBy(arguments[0], {animate: false})", offset)
+            driver.execute_script(
+                "window.gondrelMap.map.panBy(arguments[0], {animate: false})", offset
+            )
             self.settle()
         for letter in "shpn":
             self.type_radio(TYPE_NAMES[letter]).click()
@@ -193,15 +229,21 @@ class MapPageTests(unittest.TestCase):
 
     def test_copy_button_copies_the_decimal_text(self):
         driver = self.page.driver
-        driver.execute_cdp_cmd("Browser.grantPermissions", {
-            "origin": self.page.server.url(), "permissions": ["clipboardReadWrite",
-                                                              "clipboardSanitizedWrite"]})
+        driver.execute_cdp_cmd(
+            "Browser.grantPermissions",
+            {
+                "origin": self.page.server.url(),
+                "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
+            },
+        )
         self.page.open("lat=-33.868800&lon=151.209300&t=n")
         button = driver.find_element("css selector", "#copy")
         button.click()
         self.page.wait_for("return document.getElementById('copy').textContent === 'Copied'")
         copied = driver.execute_async_script(
-            "navigator.clipboard.readText().then(arguments[0], function (e) { arguments[0]('!' + e); });")
+            "navigator.clipboard.readText()"
+            ".then(arguments[0], function (e) { arguments[0]('!' + e); });"
+        )
         self.assertEqual("-33.868800, 151.209300", copied)
 
     def assertViewCentresThePosition(self, lat, lon, source, screen_width):
@@ -210,40 +252,62 @@ class MapPageTests(unittest.TestCase):
         shows the world (beyond its top or bottom the background shows)."""
         geometry = self.page.driver.execute_script(VIEW_GEOMETRY)
         view, pin = geometry["view"], geometry["pin"]
-        self.assertLessEqual(geometry["pageWidth"], screen_width, "the page is wider than the screen")
+        self.assertLessEqual(
+            geometry["pageWidth"], screen_width, "the page is wider than the screen"
+        )
         self.assertLessEqual(view["right"], screen_width)
-        for edge in (pin["x"] - view["left"], view["right"] - pin["x"], pin["y"] - view["top"],
-                     view["bottom"] - pin["y"]):
+        for edge in (
+            pin["x"] - view["left"],
+            view["right"] - pin["x"],
+            pin["y"] - view["top"],
+            view["bottom"] - pin["y"],
+        ):
             self.assertGreaterEqual(edge, MARGIN)
         gx, gy = world_pixel(lat, lon, LITE_ZOOM)
-        column, row = int(gx // 256) % 2 ** LITE_ZOOM, min(int(gy // 256), 2 ** LITE_ZOOM - 1)
+        column, row = int(gx // 256) % 2**LITE_ZOOM, min(int(gy // 256), 2**LITE_ZOOM - 1)
         tile = self.page.tile_rect(source, LITE_ZOOM, column, row)
         self.assertIsNotNone(tile, "the position's tile is not shown")
         self.assertAlmostEqual(tile["left"] + gx % 256, pin["x"], delta=1.0)
         self.assertAlmostEqual(tile["top"] + gy - 256 * row, pin["y"], delta=1.0)
         for point in geometry["points"]:
-            inside = 0 <= gy + point["y"] - pin["y"] < 256 * 2 ** LITE_ZOOM
+            inside = 0 <= gy + point["y"] - pin["y"] < 256 * 2**LITE_ZOOM
             self.assertEqual(inside, point["tiles"] > 0, point)
 
     def test_lite_page_on_a_handheld(self):
-        cases = [(55.7558, 37.6176, "n"), (-33.8688, 151.2093, "s"), (0.0, 0.0, "p"),
-                 (51.4779, 0.0, "n"), (-16.5, 180.0, "n"), (-16.5, -179.999999, "h"),
-                 (85.05, 10.0, "n"), (-85.05, -10.0, "s"), (89.9, 45.0, "n"), (-89.9, -179.9, "n"),
-                 (40.712776, -74.005974, "p"), (-54.8019, -68.303, "n")]
+        cases = [
+            (55.7558, 37.6176, "n"),
+            (-33.8688, 151.2093, "s"),
+            (0.0, 0.0, "p"),
+            (51.4779, 0.0, "n"),
+            (-16.5, 180.0, "n"),
+            (-16.5, -179.999999, "h"),
+            (85.05, 10.0, "n"),
+            (-85.05, -10.0, "s"),
+            (89.9, 45.0, "n"),
+            (-89.9, -179.9, "n"),
+            (40.712776, -74.005974, "p"),
+            (-54.8019, -68.303, "n"),
+        ]
         driver = self.page.driver
         handheld(driver, 240, 320)
         try:
             for lat, lon, letter in cases:
                 with self.subTest((lat, lon, letter)):
-                    self.page.open("lat=%.6f&lon=%.6f&t=%s&s=1" % (lat, lon, letter), wait_map=False)
+                    self.page.open(
+                        "lat=%.6f&lon=%.6f&t=%s&s=1" % (lat, lon, letter), wait_map=False
+                    )
                     self.assertEqual(0, driver.execute_script("return document.scripts.length"))
-                    self.page.wait_for("return Array.prototype.every.call(document.images, "
-                                       "function (i) { return i.complete; })")
+                    self.page.wait_for(
+                        "return Array.prototype.every.call(document.images, "
+                        "function (i) { return i.complete; })"
+                    )
                     self.assertViewCentresThePosition(lat, lon, letter, 240)
                     self.assertEqual({self.page.server.url("/")}, self.page.tiles.take_referrers())
                     asked = self.page.tiles.take_requests()
-                    self.assertEqual({letter} if letter != "h" else SOURCES["h"],
-                                     {source for source, *_ in asked})
+                    self.assertEqual(
+                        {letter} if letter != "h" else SOURCES["h"],
+                        {source for source, *_ in asked},
+                    )
                     self.assertLessEqual(len(asked), 4 * len(SOURCES[letter]))
                     self.assertNoConsoleErrors()
         finally:
@@ -258,20 +322,34 @@ class MapPageTests(unittest.TestCase):
         folder = scratch_dir("html4")
         self.addCleanup(shutil.rmtree, folder, True)
         with open(os.path.join(folder, "catalog"), "w", encoding="utf-8") as out:
-            out.write('OVERRIDE YES\nSGMLDECL "%s/sgml.dcl"\n'
-                      'PUBLIC "-//W3C//DTD HTML 4.01//EN" "%s/REC-html401-19991224/strict.dtd"\n'
-                      % (W3C_DTD, W3C_DTD))
+            out.write(
+                'OVERRIDE YES\nSGMLDECL "%s/sgml.dcl"\n'
+                'PUBLIC "-//W3C//DTD HTML 4.01//EN" "%s/REC-html401-19991224/strict.dtd"\n'
+                % (W3C_DTD, W3C_DTD)
+            )
         with open(os.path.join(folder, "lite.html"), "w", encoding="utf-8") as out:
             out.write(body)
-        check = subprocess.run(["onsgmls", "-s", "-c", "catalog", "lite.html"], cwd=folder,
-                               capture_output=True, text=True, timeout=60,
-                               env=dict(os.environ, SP_CHARSET_FIXED="YES", SP_ENCODING="utf-8"))
-        errors = [line for line in check.stderr.splitlines()
-                  if 'there is no attribute "REFERRERPOLICY"' not in line]
+        check = subprocess.run(
+            ["onsgmls", "-s", "-c", "catalog", "lite.html"],
+            cwd=folder,
+            capture_output=True,
+            text=True,
+            timeout=60,
+            env=dict(os.environ, SP_CHARSET_FIXED="YES", SP_ENCODING="utf-8"),
+        )
+        errors = [
+            line
+            for line in check.stderr.splitlines()
+            if 'there is no attribute "REFERRERPOLICY"' not in line
+        ]
         self.assertEqual([], errors)
-        dump = subprocess.run(["lynx", "-dump", "-nolist", "-assume_charset=utf-8",
-                               "-display_charset=utf-8", url], capture_output=True, text=True,
-                              timeout=60, stdin=subprocess.DEVNULL)
+        dump = subprocess.run(
+            ["lynx", "-dump", "-nolist", "-assume_charset=utf-8", "-display_charset=utf-8", url],
+            capture_output=True,
+            text=True,
+            timeout=60,
+            stdin=subprocess.DEVNULL,
+        )
         self.assertEqual(0, dump.returncode, dump.stderr)
         lines = [line.strip() for line in dump.stdout.splitlines() if line.strip()]
         self.assertEqual(["S33°52'7.68\" E151°12'33.48\"", "-33.868800, 151.209300"], lines[:2])
@@ -281,8 +359,10 @@ class MapPageTests(unittest.TestCase):
             handheld(page.driver, 390, 844)
             lat, lon = 55.7558, 37.6176
             page.open("lat=%f&lon=%f&t=s" % (lat, lon), wait_map=False)
-            page.wait_for("return Array.prototype.every.call(document.images, "
-                          "function (i) { return i.complete; })")
+            page.wait_for(
+                "return Array.prototype.every.call(document.images, "
+                "function (i) { return i.complete; })"
+            )
             driver = page.driver
             self.assertFalse(driver.find_element("css selector", "#map").is_displayed())
             # The view follows the texts at once, and the type links are on the first screen.
@@ -330,36 +410,59 @@ class MapPageTests(unittest.TestCase):
                 self.page.open(query, wait_map=False)
                 driver = self.page.driver
                 self.assertIsNone(browser.open_dialog(driver))
-                self.assertEqual(0, driver.execute_script(
-                    "return document.querySelectorAll('#injected, img[src=\"x\"]').length"))
-                self.assertEqual([] if status == 400 else [
-                    self.page.server.url("/javascript/leaflet/leaflet.min.js"),
-                    self.page.server.url("/soft/gondrel/map.js"), ""],
+                self.assertEqual(
+                    0,
                     driver.execute_script(
-                        "return Array.prototype.map.call(document.scripts, function (s) { return s.src; })"))
+                        "return document.querySelectorAll('#injected, img[src=\"x\"]').length"
+                    ),
+                )
+                self.assertEqual(
+                    []
+                    if status == 400
+                    else [
+                        self.page.server.url("/javascript/leaflet/leaflet.min.js"),
+                        self.page.server.url("/soft/gondrel/map.js"),
+                        "",
+                    ],
+                    driver.execute_script(
+                        "return Array.prototype.map.call("
+                        "document.scripts, function (s) { return s.src; })"
+                    ),
+                )
 
     def test_headers_over_the_servers(self):
         code, headers, body = fetch(self.page.url("lat=55.755800&lon=37.617600"))
         self.assertEqual(200, code)
         self.assertIn("script-src 'self';", headers["Content-Security-Policy"])
-        self.assertIn(self.page.server.url().replace("127.0.0.1:%d" % self.page.server.port,
-                                                     "127.0.0.1:%d" % self.page.tiles.port),
-                      headers["Content-Security-Policy"])
+        self.assertIn(
+            self.page.server.url().replace(
+                "127.0.0.1:%d" % self.page.server.port, "127.0.0.1:%d" % self.page.tiles.port
+            ),
+            headers["Content-Security-Policy"],
+        )
         self.assertEqual("no-referrer", headers["Referrer-Policy"])
         self.assertEqual("public, max-age=86400", headers["Cache-Control"])
         self.assertIsNone(headers["X-Powered-By"])
-        again, cached, empty = fetch(self.page.url("lat=55.755800&lon=37.617600"),
-                                     {"If-None-Match": headers["ETag"]})
+        again, cached, empty = fetch(
+            self.page.url("lat=55.755800&lon=37.617600"), {"If-None-Match": headers["ETag"]}
+        )
         self.assertEqual((304, ""), (again, empty))
         # nginx keeps pages: a HEAD answered first must not leave an empty page for GETs.
         import urllib.request
+
         head_first = self.page.url("lat=12.5&lon=13.5")
-        urllib.request.urlopen(urllib.request.Request(head_first, method="HEAD"), timeout=20).close()
+        urllib.request.urlopen(
+            urllib.request.Request(head_first, method="HEAD"), timeout=20
+        ).close()
         code, _, body = fetch(head_first)
         self.assertEqual(200, code)
         self.assertIn("N12°30'0.00\" E13°30'0.00\"", html.unescape(body))
-        for path in ("/include/app.php", "/config/tile-sources.ini", "/soft/gondrel/lite.css.bak",
-                     "/conf/map-locations.conf"):
+        for path in (
+            "/include/app.php",
+            "/config/tile-sources.ini",
+            "/soft/gondrel/lite.css.bak",
+            "/conf/map-locations.conf",
+        ):
             self.assertEqual(404, fetch(self.page.server.url(path))[0], path)
         self.assertEqual(200, fetch(self.page.server.url("/javascript/leaflet/leaflet.min.js"))[0])
 

@@ -33,8 +33,11 @@ class MapLoadTests(unittest.TestCase):
 
     def test_new_links_are_answered_beside_four_times_as_many_connections_as_children(self):
         # The real host's pool: 16 php-fpm children, 4 nginx workers, 64 connections.
-        with MapServer(os.path.join(self.folder, "server"), children=16, workers=4) as server, \
-                Flood(server.url(), connections=64, seconds=120, hang_seconds=HANG_SECONDS) as flood:
+        with MapServer(
+            os.path.join(self.folder, "server"), children=16, workers=4
+        ) as server, Flood(
+            server.url(), connections=64, seconds=120, hang_seconds=HANG_SECONDS
+        ) as flood:
             wait_until(lambda: access_lines(server) >= 20000, "the flood reaching the page")
             probes = []
             for n in range(PROBES):
@@ -66,14 +69,16 @@ class MapLoadTests(unittest.TestCase):
         self.assertNotIn("[alert]", errors)
 
     def test_three_php_hosts_one_killed_mid_flood_every_answer_200(self):
-        with MapServer(os.path.join(self.folder, "server"), children=2, workers=2,
-                       php_hosts=3) as server, \
-                Flood(server.url(), connections=16, seconds=120) as flood:
+        with MapServer(
+            os.path.join(self.folder, "server"), children=2, workers=2, php_hosts=3
+        ) as server, Flood(server.url(), connections=16, seconds=120) as flood:
             wait_until(lambda: access_lines(server) >= 3000, "3,000 answers from three hosts")
             server.kill_php_host(1)
             killed_at = access_lines(server)
-            wait_until(lambda: access_lines(server) >= killed_at + 3000,
-                       "3,000 answers after a host went down")
+            wait_until(
+                lambda: access_lines(server) >= killed_at + 3000,
+                "3,000 answers after a host went down",
+            )
             self.assertTrue(flood.running())
             counts = flood.result()
             code, _, _ = fetch(server.url("/soft/gondrel/map.php?lat=1.5&lon=2.5"))

@@ -33,8 +33,9 @@ BAD_LINK = "This link holds no valid position."
 def request(url, method="GET", data=None):
     """(status, headers, body bytes), errors included."""
     try:
-        with urllib.request.urlopen(urllib.request.Request(url, method=method, data=data),
-                                    timeout=20) as answer:
+        with urllib.request.urlopen(
+            urllib.request.Request(url, method=method, data=data), timeout=20
+        ) as answer:
             return answer.status, answer.headers, answer.read()
     except urllib.error.HTTPError as answer:
         return answer.code, answer.headers, answer.read()
@@ -71,18 +72,25 @@ class Serve:
 
         def take_terminal():
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
         self.process = subprocess.Popen(
             [sys.executable, SERVE, state, "--port", "0", "--ready-file", ready],
-            stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
-            preexec_fn=take_terminal)
+            stdin=slave,
+            stdout=slave,
+            stderr=slave,
+            start_new_session=True,
+            preexec_fn=take_terminal,
+        )
         os.close(slave)
         self.output = b""
         self._closing = False
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
         test.addCleanup(self.end)
-        wait_until(lambda: b"Ctrl-C stops" in self.output or self.process.poll() is not None,
-                   "serve.py ready")
+        wait_until(
+            lambda: b"Ctrl-C stops" in self.output or self.process.poll() is not None,
+            "serve.py ready",
+        )
         if not os.path.exists(ready):
             raise AssertionError("serve.py ended: %r" % self.output)
         with open(ready, encoding="utf-8") as url:
@@ -143,8 +151,10 @@ class MapServerTests(unittest.TestCase):
         override = os.path.join(self.folder, "tiles.ini")
         with open(override, "w", encoding="utf-8") as out:
             down = "http://127.0.0.1:9/{z}/{x}/{y}.png"
-            out.write('[page]\ntile_proxy = on\n[n]\nurl = "%s"\n[s]\nurl = "%s"\n[h]\nurl = "%s"\n'
-                      'overlay[] = "%s"\n[p]\nurl = "%s"\nsubdomains = ""\n' % ((down,) * 5))
+            out.write(
+                '[page]\ntile_proxy = on\n[n]\nurl = "%s"\n[s]\nurl = "%s"\n[h]\nurl = "%s"\n'
+                'overlay[] = "%s"\n[p]\nurl = "%s"\nsubdomains = ""\n' % ((down,) * 5)
+            )
         with MapServer(os.path.join(self.folder, "server"), tiles=override) as server:
             cases = [
                 ("POST", PAGE, b"x=1", 405, "Not allowed"),
@@ -179,17 +189,37 @@ class MapServerTests(unittest.TestCase):
         conf = os.path.join(self.folder, "etc")
         os.makedirs(conf)
         with open(os.path.join(WEB, "conf", "nginx-site.conf"), encoding="utf-8") as site:
-            text = site.read().replace("/srv/gondrel/web", WEB).replace(
-                "/var/cache/nginx/gondrel-tiles", os.path.join(self.folder, "tiles"))
+            text = (
+                site.read()
+                .replace("/srv/gondrel/web", WEB)
+                .replace("/var/cache/nginx/gondrel-tiles", os.path.join(self.folder, "tiles"))
+            )
         with open(os.path.join(conf, "site.conf"), "w", encoding="utf-8") as out:
             out.write(text)
         with open(os.path.join(conf, "nginx.conf"), "w", encoding="utf-8") as out:
             out.write('pid "%s/nginx.pid";\nevents {}\nhttp {\n    include site.conf;\n}\n' % conf)
-        subprocess.run(["php", os.path.join(WEB, "server", "nginx_conf.php"),
-                        os.path.join(conf, "gondrel-map")], check=True)
-        checked = subprocess.run(["nginx", "-t", "-p", conf, "-c", os.path.join(conf, "nginx.conf"),
-                                  "-e", os.path.join(conf, "error.log")],
-                                 capture_output=True, text=True)
+        subprocess.run(
+            [
+                "php",
+                os.path.join(WEB, "server", "nginx_conf.php"),
+                os.path.join(conf, "gondrel-map"),
+            ],
+            check=True,
+        )
+        checked = subprocess.run(
+            [
+                "nginx",
+                "-t",
+                "-p",
+                conf,
+                "-c",
+                os.path.join(conf, "nginx.conf"),
+                "-e",
+                os.path.join(conf, "error.log"),
+            ],
+            capture_output=True,
+            text=True,
+        )
         self.assertEqual(0, checked.returncode, checked.stderr)
 
     def test_a_second_run_in_the_same_tree_keeps_its_own_state(self):
@@ -209,7 +239,9 @@ class MapServerTests(unittest.TestCase):
     def test_every_stop_signal_ends_every_server(self):
         for how in ("terminal closed", signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(how=str(how)):
-                run = Serve(self, os.path.join(self.folder, "map"), os.path.join(self.folder, "r.url"))
+                run = Serve(
+                    self, os.path.join(self.folder, "map"), os.path.join(self.folder, "r.url")
+                )
                 masters, workers = run.server_pids()
                 self.assertTrue(workers)
                 port = int(run.url.rsplit(":", 1)[1])
@@ -238,10 +270,13 @@ class MapServerTests(unittest.TestCase):
 
         def write_source(path, age):
             with open(override, "w", encoding="utf-8") as out:
-                out.write('[page]\ntile_proxy = off\n[n]\nurl = "http://127.0.0.1:9/%s/{z}/{x}/{y}.png"\n'
-                          % path)
+                out.write(
+                    '[page]\ntile_proxy = off\n[n]\nurl = "http://127.0.0.1:9/%s/{z}/{x}/{y}.png"\n'
+                    % path
+                )
             # Old enough to be kept parsed; two versions of one size, told apart by mtime.
             os.utime(override, (age, age))
+
         write_source("old", 1000000)
         with MapServer(os.path.join(self.folder, "server"), tiles=override) as server:
             lite = server.url(PAGE + "&s=1")
@@ -270,6 +305,7 @@ class MapServerTests(unittest.TestCase):
                 def browser():
                     start.wait()
                     answers.append(request(tile))
+
                 browsers = [threading.Thread(target=browser) for _ in range(16)]
                 for b in browsers:
                     b.start()
@@ -285,8 +321,17 @@ class MapServerTests(unittest.TestCase):
                 self.assertEqual([("n", 16, x, 20486)], tiles.take_requests())
             self.assertEqual({"Gondrel map page of localhost"}, tiles.user_agents)
             # Tiles that do not exist, and layers that are not configured, never reach it.
-            for path in ("n/20/0/0", "p/18/0/0", "n/3/8/0", "n/3/0/8", "n/03/0/0", "x/1/0/0",
-                         "h-3/1/0/0", "n/1/0/0.png", "n/1/0"):
+            for path in (
+                "n/20/0/0",
+                "p/18/0/0",
+                "n/3/8/0",
+                "n/3/0/8",
+                "n/03/0/0",
+                "x/1/0/0",
+                "h-3/1/0/0",
+                "n/1/0/0.png",
+                "n/1/0",
+            ):
                 with self.subTest(path=path):
                     code, headers, _ = request(server.url("/soft/gondrel/tiles/" + path))
                     self.assertEqual(404, code)
@@ -302,6 +347,7 @@ class MapServerTests(unittest.TestCase):
                 self.assertEqual((200, png), (code, body))
                 with open(log, encoding="utf-8") as lines:
                     return lines.read().rstrip().rsplit("\n", 1)[-1].endswith(" STALE")
+
             wait_until(stale_answer, "the kept tile answered while its source is down", 30)
 
 

@@ -10,18 +10,30 @@ LINKS_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "distinc
 
 
 class Flood:
-    def __init__(self, url, connections, seconds=60, threads=2, fixed_path=None,
-                 hang_seconds=30):
+    def __init__(self, url, connections, seconds=60, threads=2, fixed_path=None, hang_seconds=30):
         """An answer that takes longer than hang_seconds counts as a timeout error."""
-        self.command = ["wrk", "-t", str(threads), "-c", str(connections), "-d", "%ds" % seconds,
-                        "--timeout", "%ds" % hang_seconds, "-s", LINKS_SCRIPT, url]
+        self.command = [
+            "wrk",
+            "-t",
+            str(threads),
+            "-c",
+            str(connections),
+            "-d",
+            "%ds" % seconds,
+            "--timeout",
+            "%ds" % hang_seconds,
+            "-s",
+            LINKS_SCRIPT,
+            url,
+        ]
         if fixed_path:
             self.command += ["--", "fixed", fixed_path]
         self.process = None
 
     def __enter__(self):
-        self.process = subprocess.Popen(self.command, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
+        self.process = subprocess.Popen(
+            self.command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True
+        )
         return self
 
     def __exit__(self, *exc):

@@ -32,7 +32,7 @@ def scratch_dir(name):
 def tile_and_pixel(lat, lon, zoom):
     """The tile (x, y) holding the position and the position's pixel in it, from the
     slippy-map formula (asinh of tan), written apart from the page's own arithmetic."""
-    n = 2 ** zoom
+    n = 2**zoom
     x = n * (lon + 180.0) / 360.0
     y = n * (1.0 - math.asinh(math.tan(math.radians(lat))) / math.pi) / 2.0
     return (int(x), int(y)), ((x - int(x)) * 256.0, (y - int(y)) * 256.0)
@@ -49,8 +49,17 @@ def fetch(url, headers=None):
 
 
 class MapPage:
-    def __init__(self, name, javascript=True, width=1024, height=768, children=4, workers=1,
-                 tile_proxy=False, tile_cache_control="no-store"):
+    def __init__(
+        self,
+        name,
+        javascript=True,
+        width=1024,
+        height=768,
+        children=4,
+        workers=1,
+        tile_proxy=False,
+        tile_cache_control="no-store",
+    ):
         """tile_proxy: tiles through the page's own host (nginx's tile cache)."""
         self.folder = scratch_dir(name)
         self.tile_proxy = tile_proxy
@@ -66,10 +75,15 @@ class MapPage:
             override = os.path.join(self.folder, "tiles.ini")
             with open(override, "w", encoding="utf-8") as out:
                 out.write(self.tiles.override_ini(self.tile_proxy))
-            self.server = MapServer(os.path.join(self.folder, "server"), tiles=override,
-                                    children=self.servers[0], workers=self.servers[1]).start()
-            self.driver = browser.start(os.path.join(self.folder, "profile"), *self.size,
-                                        javascript=self.javascript)
+            self.server = MapServer(
+                os.path.join(self.folder, "server"),
+                tiles=override,
+                children=self.servers[0],
+                workers=self.servers[1],
+            ).start()
+            self.driver = browser.start(
+                os.path.join(self.folder, "profile"), *self.size, javascript=self.javascript
+            )
         except BaseException:
             self.__exit__()
             raise
@@ -96,8 +110,10 @@ class MapPage:
         self.driver.get(self.url(query))
         if wait_map:
             self.wait_for("return window.gondrelMap && window.gondrelMap.ready")
-            self.wait_for("return !document.querySelector('.leaflet-tile-loaded') ? false :"
-                          " !document.querySelector('.leaflet-tile:not(.leaflet-tile-loaded)')")
+            self.wait_for(
+                "return !document.querySelector('.leaflet-tile-loaded') ? false :"
+                " !document.querySelector('.leaflet-tile:not(.leaflet-tile-loaded)')"
+            )
 
     def wait_for(self, script, seconds=READY_SECONDS):
         deadline = time.monotonic() + seconds
@@ -111,18 +127,22 @@ class MapPage:
 
     def marker_state(self):
         """The marker's position from the map's own state, and its centre on the page."""
-        return self.driver.execute_script("""
+        return self.driver.execute_script(
+            """
             var m = window.gondrelMap.marker, p = m.getLatLng();
             var r = m.getElement().getBoundingClientRect();
-            return {lat: p.lat, lon: p.lng, x: r.left + r.width / 2, y: r.top + r.height / 2};""")
+            return {lat: p.lat, lon: p.lng, x: r.left + r.width / 2, y: r.top + r.height / 2};"""
+        )
 
     def tile_rect(self, source, zoom, x, y):
         """The page rectangle of the tile image SOURCE/ZOOM/X/Y, or None if not shown."""
-        return self.driver.execute_script("""
+        return self.driver.execute_script(
+            """
             var want = arguments[0];
             var img = Array.prototype.find.call(document.images, function (i) {
                 return i.src.endsWith(want); });
             if (!img) { return null; }
             var r = img.getBoundingClientRect();
             return {left: r.left, top: r.top, width: r.width, height: r.height};""",
-                                          "/%s/%d/%d/%d.png" % (source, zoom, x, y))
+            "/%s/%d/%d/%d.png" % (source, zoom, x, y),
+        )

@@ -8,8 +8,14 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 import re
 
 TILE = 256
-COLOURS = {"n": (236, 232, 220), "s": (70, 96, 60), "h": (80, 90, 70), "h-roads": None,
-           "h-labels": None, "p": (214, 226, 196)}
+COLOURS = {
+    "n": (236, 232, 220),
+    "s": (70, 96, 60),
+    "h": (80, 90, 70),
+    "h-roads": None,
+    "h-labels": None,
+    "p": (214, 226, 196),
+}
 _PATH = re.compile(r"\A/([a-z-]+)/([0-9]+)/([0-9]+)/([0-9]+)\.png\Z")
 
 
@@ -17,10 +23,15 @@ def _png(width, height, rows):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # RGBA
     raw = b"".join(b"\x00" + row for row in rows)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    return (
+        b"\x89PNG\r\n\x1a\n"
+        + chunk(b"IHDR", header)
+        + chunk(b"IDAT", zlib.compress(raw, 9))
+        + chunk(b"IEND", b"")
+    )
 
 
 def tile_png(source):
@@ -61,7 +72,9 @@ class TileServer:
                     server.requests.append((source,) + tuple(int(g) for g in match.groups()[1:]))
                     server.referrers.add(self.headers.get("Referer"))
                     server.user_agents.add(self.headers.get("User-Agent"))
-                    body = server._cache.get(source) or server._cache.setdefault(source, tile_png(source))
+                    body = server._cache.get(source) or server._cache.setdefault(
+                        source, tile_png(source)
+                    )
                 self.send_response(200)
                 self.send_header("Content-Type", "image/png")
                 self.send_header("Content-Length", str(len(body)))
@@ -100,11 +113,21 @@ class TileServer:
         """A tile configuration override that points every map type here; with proxy,
         browsers get the tiles through the page's own host."""
         base = "http://127.0.0.1:%d" % self.port
-        return "\n".join([
-            "[page]", "tile_proxy = %s" % ("on" if proxy else "off"),
-            "[n]", 'url = "%s/n/{z}/{x}/{y}.png"' % base,
-            "[s]", 'url = "%s/s/{z}/{x}/{y}.png"' % base,
-            "[h]", 'url = "%s/h/{z}/{x}/{y}.png"' % base,
-            'overlay[] = "%s/h-roads/{z}/{x}/{y}.png"' % base,
-            'overlay[] = "%s/h-labels/{z}/{x}/{y}.png"' % base,
-            "[p]", 'url = "%s/p/{z}/{x}/{y}.png"' % base, 'subdomains = ""', ""])
+        return "\n".join(
+            [
+                "[page]",
+                "tile_proxy = %s" % ("on" if proxy else "off"),
+                "[n]",
+                'url = "%s/n/{z}/{x}/{y}.png"' % base,
+                "[s]",
+                'url = "%s/s/{z}/{x}/{y}.png"' % base,
+                "[h]",
+                'url = "%s/h/{z}/{x}/{y}.png"' % base,
+                'overlay[] = "%s/h-roads/{z}/{x}/{y}.png"' % base,
+                'overlay[] = "%s/h-labels/{z}/{x}/{y}.png"' % base,
+                "[p]",
+                'url = "%s/p/{z}/{x}/{y}.png"' % base,
+                'subdomains = ""',
+                "",
+            ]
+        )
