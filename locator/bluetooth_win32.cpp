@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "locator/bluetooth_logic.h"
-#include "locator/run_state.h"
+#include "locator/status_window.h"
 #include "platform/bthutil/bthutil.h"
 
 namespace {

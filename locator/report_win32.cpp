@@ -8,6 +8,7 @@
 
 #include "locator/fix_report.h"
 #include "locator/run_state.h"
+#include "locator/status_window.h"
 #include "resources/gondrel_ids.h"
 
 namespace {

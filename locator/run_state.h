@@ -1,6 +1,6 @@
 #pragma once
-// The process-wide records of one run of gondrel.exe and the status-line operation that
-// every step of the run uses. Only the Win32 shell includes this header.
+// The process-wide records of one run of gondrel.exe. Only the Win32 shell includes this
+// header.
 #include <windows.h>
 
 #include <atomic>
@@ -25,7 +25,3 @@ struct RunState {
 
 extern RunState runState;
 extern LaunchSettings launchSettings;
-
-// Puts string `id` of the string table into the status line, or empties it for id 0 or a
-// number without a string. Callable from any thread of the run.
-void ShowStatus(UINT id);

@@ -11,6 +11,7 @@
 #include "locator/nmea/serial_source.h"
 #include "locator/report.h"
 #include "locator/run_state.h"
+#include "locator/status_window.h"
 #include "resources/gondrel_ids.h"
 
 namespace {

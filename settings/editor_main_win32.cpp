@@ -8,13 +8,15 @@
 #include "ce_platform_type.h"
 #include "common/sibling_path.h"
 #include "resources/settings_ids.h"
-#include "settings/editor.h"
+#include "settings/editor_state.h"
+#include "settings/editor_window.h"
 
 EditorState editorState;
 
 namespace {
 
 constexpr wchar_t kSettingsFileName[] = L"settings.ini";
+constexpr std::size_t kModulePathCapacity = 260;
 constexpr UINT kPlatformTypeCapacity = 128;
 // Owned by the running editor from before its window exists until it ends, so that a copy
 // started at the same moment, which finds no window yet, still knows it is the second.
@@ -48,6 +50,13 @@ bool AnotherEditorRuns(HANDLE running)
     return true;  // one that is stuck before its window still counts: one editor at a time
 }
 
+bool DetectSmartphone()
+{
+    wchar_t type[kPlatformTypeCapacity] = L"";
+    return CeSystemParametersInfoW(SPI_GETPLATFORMTYPE, kPlatformTypeCapacity, type, 0) &&
+           lstrcmpiW(type, L"Smartphone") == 0;
+}
+
 }  // namespace
 
 std::wstring EditorModulePath()
@@ -55,13 +64,6 @@ std::wstring EditorModulePath()
     wchar_t path[kModulePathCapacity] = L"";
     GetModuleFileNameW(nullptr, path, kModulePathCapacity);
     return path;
-}
-
-bool DetectSmartphone()
-{
-    wchar_t type[kPlatformTypeCapacity] = L"";
-    return CeSystemParametersInfoW(SPI_GETPLATFORMTYPE, kPlatformTypeCapacity, type, 0) &&
-           lstrcmpiW(type, L"Smartphone") == 0;
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)

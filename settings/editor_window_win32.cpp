@@ -1,15 +1,84 @@
 // The editor window: set-up, loading "settings.ini" into the controls, the
-// coordinates-only rule and the window's messages.
+// coordinates-only rule and the window's messages; with the texts, message boxes, soft
+// keys and template dialogs that the name dialog and the save commands share with it.
+#include "settings/editor_window.h"
+
 #include <windows.h>
 
 #include <array>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "ce_shell.h"
 #include "common/sharing_retry_win32.h"
 #include "resources/settings_ids.h"
-#include "settings/editor.h"
+#include "settings/saves.h"
+
+const wchar_t* LoadEditorText(UINT id)
+{
+    if (LoadStringW(editorState.instance, id, editorState.textBuffer,
+                    static_cast<int>(kTextCapacity)) == 0) {
+        editorState.textBuffer[0] = L'\0';
+    }
+    return editorState.textBuffer;
+}
+
+Caption LoadCaption(UINT id)
+{
+    Caption caption;
+    LoadStringW(editorState.instance, id, caption.text, static_cast<int>(kCaptionCapacity));
+    return caption;
+}
+
+void ShowWarning(HWND owner, UINT id)
+{
+    MessageBoxW(owner, LoadEditorText(id), editorState.errorCaption, MB_OK | MB_ICONWARNING);
+}
+
+void ShowFailure(HWND owner, UINT id)
+{
+    MessageBoxW(owner, LoadEditorText(id), editorState.errorCaption, MB_OK);
+}
+
+void ShowConfirmation(UINT id)
+{
+    MessageBoxW(editorState.editorWindow, LoadEditorText(id),
+                LoadCaption(IDS_CONFIRMATION_CAPTION).text, MB_OK);
+}
+
+bool CreateSoftKeys(HWND window, UINT menuBarId)
+{
+    SHMENUBARINFO menuBar{};
+    menuBar.cbSize = sizeof(menuBar);
+    menuBar.hwndParent = window;
+    menuBar.dwFlags = 0;
+    menuBar.nToolBarId = menuBarId;
+    menuBar.hInstRes = editorState.instance;
+    return SHCreateMenuBar(&menuBar) != FALSE;
+}
+
+// The Back key does nothing by itself and arrives as WM_HOTKEY, so that the window can
+// hand it to the focused control.
+void TakeOverBackKey(HWND window)
+{
+    constexpr WORD kFlags = SHMBOF_NODEFAULT | SHMBOF_NOTIFY;
+    SendMessageW(SHFindMenuBar(window), SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(kFlags, kFlags));
+}
+
+INT_PTR RunDialog(UINT templateId, HWND owner, DLGPROC procedure)
+{
+    HRSRC resource = FindResourceW(editorState.instance, MAKEINTRESOURCEW(templateId), RT_DIALOG);
+    if (resource == nullptr) {
+        return -1;
+    }
+    auto* dialog =
+        static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(editorState.instance, resource)));
+    if (dialog == nullptr) {
+        return -1;
+    }
+    return DialogBoxIndirectParamW(editorState.instance, dialog, owner, procedure, 0);
+}
 
 namespace {
 
@@ -31,10 +100,85 @@ constexpr std::array<const wchar_t*, 10> kPortNames{L"API",   L"COM1:", L"COM2:"
                                                     L"COM4:", L"COM5:", L"COM6:", L"COM7:",
                                                     L"COM8:", L"COM9:"};
 
+// The six settings as the controls hold them: the port box's text, the map type box's
+// selection and four check boxes.
+bool IsChecked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
+
+void Check(HWND window, int id, bool on)
+{
+    CheckDlgButton(window, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ShowInControls(HWND window, const EditorValues& values)
+{
+    SetDlgItemTextW(window, IDC_GPS_PORT, values.gpsPort.c_str());
+    SendDlgItemMessageW(window, IDC_MAP_TYPE, CB_SETCURSEL,
+                        static_cast<WPARAM>(values.mapTypeIndex), 0);
+    Check(window, IDC_LITE_MAP, values.liteMap);
+    Check(window, IDC_BLUETOOTH, values.bluetooth);
+    Check(window, IDC_COORDINATES_ONLY, values.coordinatesOnly);
+    Check(window, IDC_VERIFY_GPS_DATA, values.verifyGpsData);
+}
+
+// A coordinates-only report has no map: its controls are greyed out, their values kept.
+void ApplyCoordinatesOnlyRule()
+{
+    HWND window = editorState.editorWindow;
+    const BOOL enable =
+        IsDlgButtonChecked(window, IDC_COORDINATES_ONLY) == BST_CHECKED ? FALSE : TRUE;
+    for (int control : {IDC_LITE_MAP, IDC_MAP_TYPE, IDC_MAP_TYPE_LABEL}) {
+        EnableWindow(GetDlgItem(window, control), enable);
+    }
+}
+
+void LoadIntoControls()
+{
+    // Without a file the editor's own defaults; with one, the window template's values
+    // for whatever the file leaves out.
+    EditorValues values = EditorDefaults();
+    // An open that meets another program's save is tried again, so a file that exists is
+    // never taken for a missing one.
+    if (std::FILE* file = OpenWhenFree(editorState.settingsPath, L"rt")) {
+        values = EditorValues{};
+        ReadEditorSettingsFile(values, file);
+        std::fclose(file);
+    }
+    ShowInControls(editorState.editorWindow, values);
+    ApplyCoordinatesOnlyRule();
+}
+
 void AddToList(int id, const wchar_t* text)
 {
     SendDlgItemMessageW(editorState.editorWindow, id, CB_ADDSTRING, 0,
                         reinterpret_cast<LPARAM>(text));
+}
+
+bool InitEditorWindow()
+{
+    HWND window = editorState.editorWindow;
+    if (!CreateSoftKeys(window, IDR_EDITOR_MENUBAR)) {
+        return false;
+    }
+    SHINITDLGINFO fullScreen{};
+    fullScreen.dwMask = SHIDIM_FLAGS;
+    fullScreen.hDlg = window;
+    fullScreen.dwFlags = SHIDIF_SIZEDLGFULLSCREEN;
+    if (!SHInitDialog(&fullScreen)) {
+        return false;
+    }
+    TakeOverBackKey(window);
+    for (const auto& [control, text] : kControlTexts) {
+        SetDlgItemTextW(window, control, LoadEditorText(text));
+    }
+    for (UINT text : kMapTypeTexts) {
+        AddToList(IDC_MAP_TYPE, LoadEditorText(text));
+    }
+    for (const wchar_t* port : kPortNames) {
+        AddToList(IDC_GPS_PORT, port);
+    }
+    LoadIntoControls();
+    SetWindowTextW(window, LoadCaption(IDS_TITLE).text);
+    return true;
 }
 
 // Each activation puts the keyboard in the port box, the caret after its text, so that
@@ -92,59 +236,19 @@ BOOL HandleCommand(WORD command)
 
 }  // namespace
 
-bool InitEditorWindow()
+EditorValues ReadControls(HWND window, std::size_t portCapacity)
 {
-    HWND window = editorState.editorWindow;
-    if (!CreateSoftKeys(window, IDR_EDITOR_MENUBAR)) {
-        return false;
-    }
-    SHINITDLGINFO fullScreen{};
-    fullScreen.dwMask = SHIDIM_FLAGS;
-    fullScreen.hDlg = window;
-    fullScreen.dwFlags = SHIDIF_SIZEDLGFULLSCREEN;
-    if (!SHInitDialog(&fullScreen)) {
-        return false;
-    }
-    TakeOverBackKey(window);
-    for (const auto& [control, text] : kControlTexts) {
-        SetDlgItemTextW(window, control, LoadEditorText(text));
-    }
-    for (UINT text : kMapTypeTexts) {
-        AddToList(IDC_MAP_TYPE, LoadEditorText(text));
-    }
-    for (const wchar_t* port : kPortNames) {
-        AddToList(IDC_GPS_PORT, port);
-    }
-    LoadIntoControls();
-    SetWindowTextW(window, LoadCaption(IDS_TITLE).text);
-    return true;
-}
-
-void LoadIntoControls()
-{
-    // Without a file the editor's own defaults; with one, the window template's values
-    // for whatever the file leaves out.
-    EditorValues values = EditorDefaults();
-    // An open that meets another program's save is tried again, so a file that exists is
-    // never taken for a missing one.
-    if (std::FILE* file = OpenWhenFree(editorState.settingsPath, L"rt")) {
-        values = EditorValues{};
-        ReadEditorSettingsFile(values, file);
-        std::fclose(file);
-    }
-    ShowInControls(editorState.editorWindow, values);
-    ApplyCoordinatesOnlyRule();
-}
-
-// A coordinates-only report has no map: its controls are greyed out, their values kept.
-void ApplyCoordinatesOnlyRule()
-{
-    HWND window = editorState.editorWindow;
-    const BOOL enable =
-        IsDlgButtonChecked(window, IDC_COORDINATES_ONLY) == BST_CHECKED ? FALSE : TRUE;
-    for (int control : {IDC_LITE_MAP, IDC_MAP_TYPE, IDC_MAP_TYPE_LABEL}) {
-        EnableWindow(GetDlgItem(window, control), enable);
-    }
+    EditorValues values;
+    std::vector<wchar_t> port(portCapacity, L'\0');
+    GetDlgItemTextW(window, IDC_GPS_PORT, port.data(), static_cast<int>(port.size()));
+    values.gpsPort = port.data();
+    const LRESULT selection = SendDlgItemMessageW(window, IDC_MAP_TYPE, CB_GETCURSEL, 0, 0);
+    values.mapTypeIndex = selection == CB_ERR ? -1 : static_cast<int>(selection);
+    values.liteMap = IsChecked(window, IDC_LITE_MAP);
+    values.bluetooth = IsChecked(window, IDC_BLUETOOTH);
+    values.coordinatesOnly = IsChecked(window, IDC_COORDINATES_ONLY);
+    values.verifyGpsData = IsChecked(window, IDC_VERIFY_GPS_DATA);
+    return values;
 }
 
 INT_PTR CALLBACK EditorDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

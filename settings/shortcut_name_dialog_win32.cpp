@@ -1,5 +1,7 @@
-// The name dialog of the shortcut command: it ends with the path of the shortcut file to
-// write in shortcutPath, or with shortcutPath empty when nothing is to be written.
+// The name dialog of the shortcut command: a name that stays a file name in the programs
+// folder, and the question before an existing shortcut of that name is replaced.
+#include "settings/shortcut_name_dialog.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -9,7 +11,9 @@
 #include "ce_shell.h"
 #include "common/sharing_retry_win32.h"
 #include "resources/settings_ids.h"
-#include "settings/editor.h"
+#include "settings/editor_state.h"
+#include "settings/editor_window.h"
+#include "settings/settings_file.h"
 
 namespace {
 
