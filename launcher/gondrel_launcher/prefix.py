@@ -4,6 +4,7 @@ must be in for one run; and the locks that let runs share it."""
 import fcntl
 import os
 import socket
+import sys
 import time
 from dataclasses import dataclass
 
@@ -13,12 +14,14 @@ from .options import com_port_name
 
 # ---- Where the launcher finds the Windows programs, its helpers and its Wine prefix.
 #
-# Installed (make install), everything sits in PREFIX/lib/gondrel: the programs and this
-# package side by side, the helpers in helpers/. Run from a source tree, the programs are
-# those of build/win/bin, the Windows helpers that tree's tools/, the replay tool the source
-# tree's tools/. GONDREL_PROGRAMS names another folder of programs in either case; a build
-# tree's bin/ brings its tools/ beside it, any other folder uses the launcher's own helpers.
+# Installed (make install), everything sits in PREFIX/lib/gondrel: the programs, the helpers
+# in helpers/, and this package in the launcher's own Python environment, venv/. Run from a
+# source tree, the programs are those of build/win/bin, the Windows helpers that tree's
+# tools/, the replay tool the source tree's tools/. GONDREL_PROGRAMS names another folder of
+# programs in either case; a build tree's bin/ brings its tools/ beside it, any other folder
+# uses the launcher's own helpers.
 
+_PACKAGE = os.path.dirname(os.path.realpath(__file__))
 PROGRAMS = ("gondrel.exe", "settings.exe", "gpsapi.dll", "BTHUTIL.dll", "bttray.exe")
 _HELPERS = ("windriver.exe", "shortcut-launch.exe")
 
@@ -35,13 +38,22 @@ def _has_helpers(folder):
     return all(os.path.isfile(os.path.join(folder, name)) for name in _HELPERS)
 
 
+def _installed_folder():
+    """PREFIX/lib/gondrel when this package runs installed, else None: it then lies in the
+    environment it runs in, PREFIX/lib/gondrel/venv, beside the programs."""
+    environment = os.path.realpath(sys.prefix)
+    folder = os.path.dirname(environment)
+    inside = _PACKAGE.startswith(environment + os.sep)
+    return folder if inside and os.path.isfile(os.path.join(folder, "gondrel.exe")) else None
+
+
 def find_layout():
-    base = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
-    if os.path.isfile(os.path.join(base, "gondrel.exe")):
-        programs, helpers = base, os.path.join(base, "helpers")
+    installed = _installed_folder()
+    if installed is not None:
+        programs, helpers = installed, os.path.join(installed, "helpers")
         replay_tool = os.path.join(helpers, "nmea_replay.py")
     else:
-        tree = os.path.dirname(base)
+        tree = os.path.dirname(os.path.dirname(_PACKAGE))
         programs = os.path.join(tree, "build", "win", "bin")
         helpers = os.path.join(tree, "build", "win", "tools")
         replay_tool = os.path.join(tree, "tools", "nmea_replay.py")

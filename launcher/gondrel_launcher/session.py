@@ -478,3 +478,7 @@ def main(argv=None):
         return WINE
     except KeyboardInterrupt:
         return INTERRUPTED
+
+
+if __name__ == "__main__":
+    sys.exit(main())

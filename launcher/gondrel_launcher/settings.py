@@ -201,3 +201,7 @@ def main(argv=None):
         return fault.exit_code
     except KeyboardInterrupt:
         return 130
+
+
+if __name__ == "__main__":
+    sys.exit(main())

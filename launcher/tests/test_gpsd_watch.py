@@ -9,14 +9,13 @@ import subprocess
 import tempfile
 import unittest
 
-import launcher_paths  # noqa: F401  (first: it sets the import path)
 
-from gondrel_launcher import relay, watches  # noqa: E402
-from private_gpsd import free_port  # noqa: E402
-from receiver_pty import Receiver  # noqa: E402
-from wine_env import wait_until  # noqa: E402
-import guide  # noqa: E402
-from heard import Heard  # noqa: E402
+from gondrel_launcher import relay, watches
+from private_gpsd import free_port
+from receiver_pty import Receiver
+from wine_env import wait_until
+import guide
+from heard import Heard
 
 WAIT_SECONDS = 30
 GUIDE_ADDRESS, GUIDE_DEVICE = "127.0.0.1:2947", "/dev/ttyUSB0"

@@ -11,9 +11,8 @@ import tempfile
 import unittest
 from unittest import mock
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from gondrel_launcher import (  # noqa: E402
+from gondrel_launcher import (
     contract,
     options,
     prefix,
@@ -23,7 +22,7 @@ from gondrel_launcher import (  # noqa: E402
     windriver,
     wine,
 )
-from gondrel_launcher.errors import GPSD, SOURCE, USAGE, WINE, LauncherError  # noqa: E402
+from gondrel_launcher.errors import GPSD, SOURCE, USAGE, WINE, LauncherError
 
 
 def editor_file(*values):
@@ -547,8 +546,10 @@ class SourceChecks(unittest.TestCase):
                 installed = os.path.join(folder, "lib", "gondrel")
                 os.makedirs(installed)
                 open(os.path.join(installed, "gondrel.exe"), "w").close()
-                with mock.patch.object(
-                    prefix, "__file__", os.path.join(installed, "gondrel_launcher", "x.py")
+                environment = os.path.join(installed, "venv")
+                package = os.path.join(environment, "lib", "python3", "site-packages", "p")
+                with mock.patch.object(sys, "prefix", environment), mock.patch.object(
+                    prefix, "_PACKAGE", package
                 ):
                     found = prefix.find_layout()
                 self.assertEqual(programs, found.programs)

@@ -8,12 +8,11 @@ import shutil
 import tempfile
 import unittest
 
-from launcher_paths import REPO  # (first: it sets the import path)
-
-from gondrel_launcher import relay, watches  # noqa: E402
-from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402
-from wine_env import wait_until  # noqa: E402
-import guide  # noqa: E402
+from gondrel_launcher import relay, watches
+from gondrel_launcher.errors import SOURCE, LauncherError
+from wine_env import wait_until
+import guide
+from guide import REPO
 
 GUIDE_PATH = "/home/you/drive.log"
 SAMPLE = os.path.join(REPO, "samples", "nmea", "bu353s4.log")

@@ -10,13 +10,12 @@ import tempfile
 import time
 import unittest
 
-import launcher_paths  # noqa: F401  (first: it sets the import path)
 
-from gondrel_launcher import relay, watches  # noqa: E402
-from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402
-from receiver_pty import Receiver  # noqa: E402
-import guide  # noqa: E402
-from heard import Heard  # noqa: E402
+from gondrel_launcher import relay, watches
+from gondrel_launcher.errors import SOURCE, LauncherError
+from receiver_pty import Receiver
+import guide
+from heard import Heard
 
 WAIT_SECONDS = 30
 

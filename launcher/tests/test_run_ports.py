@@ -1,6 +1,5 @@
 """The COM ports that runs sharing a prefix take, without Wine: a folder stands in for the
 prefix, and other runs are other processes holding a port's lock."""
-import os
 import shutil
 import subprocess
 import sys
@@ -8,17 +7,13 @@ import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-
-from gondrel_launcher import prefix  # noqa: E402
-from gondrel_launcher.errors import NO_FIX, SOURCE, LauncherError  # noqa: E402
-from gondrel_launcher.wine import Wine  # noqa: E402
+from gondrel_launcher import prefix
+from gondrel_launcher.errors import NO_FIX, SOURCE, LauncherError
+from gondrel_launcher.wine import Wine
 
 # Another run: takes COM`argv[2]` of the prefix `argv[1]`, says "taken", holds it until killed.
-HOLDER = f"""
+HOLDER = """
 import sys, time
-sys.path.insert(0, {os.path.join(HERE, '..')!r})
 from gondrel_launcher import prefix
 from gondrel_launcher.wine import Wine
 prefix.take_port(Wine("", "", sys.argv[1]), int(sys.argv[2]), True, say=print)

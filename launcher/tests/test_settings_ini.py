@@ -1,13 +1,9 @@
 """The launcher's reader of "settings.ini" while another program holds the file: the open is
 tried again as Gondrel and the editor try theirs, and every other failure stays as it was."""
 import io
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-from gondrel_launcher import contract, settings  # noqa: E402
+from gondrel_launcher import contract, settings
 
 RETRY = contract.sharing_retry()
 CONTENT = b"# GPS port\nCOM5:\n# Map type\ns\n"
