@@ -14,6 +14,12 @@ INSTALL_TOOL = os.path.join(REPO, "tools", "install.sh")
 # What the installed launcher runs with: none of the tests' import path, which names the tree's
 # package.
 CLEAN = {name: value for name, value in os.environ.items() if name != "PYTHONPATH"}
+
+
+def run(command, env=CLEAN, cwd=None):
+    return subprocess.run(command, env=env, cwd=cwd, capture_output=True, text=True, timeout=60)
+
+
 PROGRAMS = (
     "bin/gondrel.exe",
     "bin/settings.exe",
@@ -40,13 +46,7 @@ class PathAdviceTests(unittest.TestCase):
         env = dict(CLEAN, HOME=self.home, PATH=path, GONDREL_NO_SETUP="1")
         if destdir:
             env["DESTDIR"] = os.path.join(self.folder, "dest")
-        result = subprocess.run(
-            ["sh", INSTALL_TOOL, self.tree, prefix],
-            env=env,
-            capture_output=True,
-            text=True,
-            timeout=60,
-        )
+        result = run(["sh", INSTALL_TOOL, self.tree, prefix], env)
         self.assertEqual(0, result.returncode, result.stderr)
         return result.stdout
 
@@ -86,6 +86,7 @@ class PathAdviceTests(unittest.TestCase):
         self.install(prefix, "/usr/bin:/bin")
         staged = os.path.join(self.folder, "dest") + prefix
         environment = os.path.join(prefix, "lib", "gondrel", "venv")
+        python = os.path.join(staged, "lib", "gondrel", "venv", "bin", "python")
         for command in ("gondrel", "gondrel-settings"):
             with self.subTest(command):
                 link = os.path.join(staged, "bin", command)
@@ -95,25 +96,12 @@ class PathAdviceTests(unittest.TestCase):
                 )
                 with open(link, encoding="utf-8") as script:
                     self.assertEqual(f"#!{environment}/bin/python\n", script.readline())
-                shown = subprocess.run(
-                    [os.path.join(staged, "lib", "gondrel", "venv", "bin", "python"), link, "-h"],
-                    env=CLEAN,
-                    capture_output=True,
-                    text=True,
-                    timeout=60,
-                )
+                shown = run([python, link, "-h"])
                 self.assertEqual(0, shown.returncode, shown.stderr)
                 self.assertIn(f"usage: {command} ", shown.stdout)
         with open(os.path.join(REPO, "resources", "version.h"), encoding="utf-8") as header:
             version = re.search(r'GONDREL_VERSION_TEXT "([^"]+)"', header.read()).group(1)
-        found = subprocess.run(
-            [os.path.join(staged, "lib", "gondrel", "venv", "bin", "python"), "-m", "pip"]
-            + ["show", "gondrel-launcher"],
-            env=CLEAN,
-            capture_output=True,
-            text=True,
-            timeout=60,
-        )
+        found = run([python, "-m", "pip", "show", "gondrel-launcher"])
         self.assertIn(f"Version: {version}\n", found.stdout, found.stderr)
         for made in ("build", "gondrel_launcher.egg-info"):
             self.assertFalse(os.path.exists(os.path.join(REPO, "launcher", made)), made)
@@ -125,14 +113,7 @@ class PathAdviceTests(unittest.TestCase):
         os.remove(helper)
         env = dict(CLEAN, GONDREL_PREFIX=os.path.join(self.folder, "wine"))
         env.pop("GONDREL_PROGRAMS", None)
-        ran = subprocess.run(
-            [os.path.join(prefix, "bin", "gondrel"), "--replay", "x.nmea"],
-            cwd=self.folder,
-            env=env,
-            capture_output=True,
-            text=True,
-            timeout=60,
-        )
+        ran = run([os.path.join(prefix, "bin", "gondrel"), "--replay", "x.nmea"], env, self.folder)
         self.assertEqual(5, ran.returncode, ran.stderr)
         self.assertIn(f"gondrel: {helper} is missing", ran.stderr)
 
