@@ -53,12 +53,11 @@ else
   echo "PHP not in the house style (phpcbf --standard=web/phpcs.xml puts right what it can)"
   status=1
 fi
-# The Python: the launcher, the tests, the tools and the map page's server, and the bin/
-# scripts, which have no .py to find them by.
+# The Python: the launcher, the tests, the tools and the map page's server.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  python=$(git ls-files --cached --others --exclude-standard -- '*.py' 'bin/*')
+  python=$(git ls-files --cached --others --exclude-standard -- '*.py')
 else
-  python=$(find . -path ./build -prune -o -name '*.py' -print; ls bin/*)
+  python=$(find . -path ./build -prune -o -name '*.py' -print)
 fi
 # shellcheck disable=SC2086
 if black --quiet --check --line-length 100 $python && flake8 $python; then

@@ -20,6 +20,9 @@ packages="$packages lynx opensp w3c-sgml-lib"
 packages="$packages g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine32:i386"
 # The format check of the map page's PHP (PSR-12) and of the Python (black, flake8).
 packages="$packages php-codesniffer black flake8"
+# make install: the launcher's own Python environment, its package installed there by pip
+# from its project file, offline.
+packages="$packages python3-venv python3-pip python3-setuptools python3-wheel"
 missing=""
 for p in $packages; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)

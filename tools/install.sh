@@ -1,9 +1,11 @@
 #!/bin/sh
 # install.sh WIN_TREE PREFIX: installs Gondrel for Linux desktop use (make install).
-#   PREFIX/lib/gondrel/           the Windows programs, the launcher's Python package
+#   PREFIX/lib/gondrel/           the Windows programs
 #   PREFIX/lib/gondrel/helpers/   window driver, shortcut starter, replay tool
 #   PREFIX/lib/gondrel/contract/  the ids, texts and Wine settings the launcher shares with them
-#   PREFIX/bin/                   gondrel and gondrel-settings
+#   PREFIX/lib/gondrel/venv/      the launcher: a Python environment of its own over Debian's
+#                                 Python, its package installed there from launcher/pyproject.toml
+#   PREFIX/bin/                   gondrel and gondrel-settings, the environment's commands
 # An existing PREFIX/lib/gondrel/settings.ini (what gondrel-settings saved) stays. DESTDIR,
 # when set, is put in front of every path, for building packages.
 # Then the installing user's Wine prefix is prepared (gondrel --setup: created once, about
@@ -24,6 +26,13 @@ for helper in windriver.exe shortcut-launch.exe; do
   [ -f "$tree/tools/$helper" ] || { echo "install: $tree/tools/$helper is missing; build first (make win)" >&2; exit 1; }
 done
 
+# The launcher's environment is made over Debian's Python (see below).
+python=/usr/bin/python3
+for module in venv pip setuptools wheel; do
+  "$python" -c "import importlib.util, sys; sys.exit(importlib.util.find_spec('$module') is None)" || {
+    echo "install: $python has no $module: install python3-$module (make deps)" >&2; exit 1; }
+done
+
 mkdir -p "$lib/helpers" "$prefix/bin"
 for program in gondrel.exe settings.exe gpsapi.dll BTHUTIL.dll bttray.exe; do
   install -m 0644 "$tree/bin/$program" "$lib/$program"
@@ -31,15 +40,31 @@ done
 install -m 0644 "$tree/bin/map-host.txt" "$lib/map-host.txt"  # the host of the map links
 install -m 0644 "$tree/tools/windriver.exe" "$tree/tools/shortcut-launch.exe" "$lib/helpers/"
 install -m 0755 "$source/tools/nmea_replay.py" "$lib/helpers/"
-rm -rf "$lib/gondrel_launcher"
-mkdir -p "$lib/gondrel_launcher"
-install -m 0644 "$source"/launcher/gondrel_launcher/*.py "$lib/gondrel_launcher/"
 rm -rf "$lib/contract"
 mkdir -p "$lib/contract"
 install -m 0644 "$source"/resources/*.rc "$source"/resources/*_ids.h \
   "$source/resources/version.h" "$source/platform/bttray/tray_names.h" "$source/tools/wine.env" \
   "$source/common/sharing_retry.h" "$lib/contract/"
-install -m 0755 "$source/bin/gondrel" "$source/bin/gondrel-settings" "$prefix/bin/"
+
+# The launcher. Debian lets pip install only into an environment of its own (PEP 668); this
+# one sees Debian's packages, so pip, setuptools and wheel come from there, and nothing is
+# fetched (--no-index). The package is built from a copy, which leaves the source tree clean.
+venv=$lib/venv
+rm -rf "$venv" "$lib/gondrel_launcher"  # this install's launcher replaces any before it
+"$python" -m venv --system-site-packages --without-pip "$venv"
+build=$(mktemp -d)
+trap 'rm -rf "$build"' EXIT
+cp -R "$source/launcher/pyproject.toml" "$source/launcher/gondrel_launcher" "$build/"
+"$venv/bin/python" -m pip install --quiet --no-index --no-build-isolation --no-deps \
+  --no-cache-dir --disable-pip-version-check "$build"
+if [ -n "${DESTDIR:-}" ]; then
+  # The package's files move from DESTDIR to /: so do the commands' interpreter lines.
+  sed -i "1s|^#!$DESTDIR/|#!/|" "$venv/bin/gondrel" "$venv/bin/gondrel-settings"
+fi
+# The contract reader looks for contract/ beside the package.
+site=$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_path("purelib"))')
+ln -s ../../../../contract "$site/contract"
+ln -sf ../lib/gondrel/venv/bin/gondrel ../lib/gondrel/venv/bin/gondrel-settings "$prefix/bin/"
 echo "installed Gondrel in $lib; the commands gondrel and gondrel-settings in $prefix/bin"
 if [ -z "${DESTDIR:-}" ] && [ "${GONDREL_NO_SETUP:-0}" != 1 ]; then
   "$prefix/bin/gondrel" --setup || { echo "install: the Wine prefix could not be prepared; gondrel prepares it at its first run" >&2; }

@@ -9,14 +9,13 @@ import subprocess
 import tempfile
 import unittest
 
-import launcher_paths  # noqa: F401  (first: it sets the import path)
 
-from gondrel_launcher import gpsd_private, gpsd_watch  # noqa: E402
-from private_gpsd import free_port  # noqa: E402
-from receiver_pty import Receiver  # noqa: E402
-from wine_env import wait_until  # noqa: E402
-import guide  # noqa: E402
-from heard import Heard  # noqa: E402
+from gondrel_launcher import relay, watches
+from private_gpsd import free_port
+from receiver_pty import Receiver
+from wine_env import wait_until
+import guide
+from heard import Heard
 
 WAIT_SECONDS = 30
 GUIDE_ADDRESS, GUIDE_DEVICE = "127.0.0.1:2947", "/dev/ttyUSB0"
@@ -39,7 +38,7 @@ def accepting(port):
 class StateTests(unittest.TestCase):
     def said(self, reports, until):
         """(texts, gone) after `reports` ((time, report) pairs), polled until `until`."""
-        state = gpsd_watch.GpsdState("127.0.0.1:2947", 0.0)
+        state = watches.GpsdState("127.0.0.1:2947", 0.0)
         texts, pending = [], list(reports)
         for tick in range(int(until * 10) + 1):  # a poll every 0.1 s, the reports between
             while pending and pending[0][0] <= tick / 10:
@@ -123,7 +122,7 @@ class RealGpsdTests(unittest.TestCase):
         self.said = Heard()
 
     def watch(self, address, device=None):
-        running = gpsd_watch.GpsdWatch(address, self.said.put, device).start()
+        running = watches.GpsdWatch(address, self.said.put, device).start()
         self.addCleanup(running.stop)
         return running
 
@@ -139,7 +138,7 @@ class RealGpsdTests(unittest.TestCase):
         self.addCleanup(receiver.close)
         if replay or recording:
             receiver.replay(*replay, recording=recording)
-        private = gpsd_private.PrivateGpsd(receiver.port)
+        private = relay.PrivateGpsd(receiver.port)
         self.addCleanup(private.stop)
         return receiver, private.address
 

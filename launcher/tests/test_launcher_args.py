@@ -11,24 +11,18 @@ import tempfile
 import unittest
 from unittest import mock
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from gondrel_launcher import (  # noqa: E402
+from gondrel_launcher import (
     contract,
-    gondrel_main,
-    gpsd_address,
-    launch_args,
-    layout,
     options,
-    plan,
-    settings_ini,
-    shortcut_file,
-    sources,
+    prefix,
+    relay,
+    session,
+    settings,
     windriver,
     wine,
-    x_display,
 )
-from gondrel_launcher.errors import GPSD, SOURCE, USAGE, WINE, LauncherError  # noqa: E402
+from gondrel_launcher.errors import GPSD, SOURCE, USAGE, WINE, LauncherError
 
 
 def editor_file(*values):
@@ -53,9 +47,9 @@ EDITOR_DEFAULTS = editor_file("API", "n", 1, 0, 0, 0)  # one "Save" without chan
 
 def plan_for(argv, file_text=None):
     request = options.parse(argv)
-    found = None if file_text is None else settings_ini.settings_from_text(file_text)
-    return plan.make(
-        request.source, request.settings, plan.from_settings_file("settings.ini", found)
+    found = None if file_text is None else settings.settings_from_text(file_text)
+    return options.make_plan(
+        request.source, request.settings, options.saved_in_settings_file("settings.ini", found)
     )
 
 
@@ -179,13 +173,15 @@ class LaunchArgumentsFromOptions(unittest.TestCase):
         ]
         for legend, source, given, arguments, command_line, com, as_saved in cases:
             with self.subTest(legend):
-                chosen = plan.make(source, given, plan.from_shortcut("Car", arguments))
+                chosen = options.make_plan(
+                    source, given, options.saved_in_shortcut("Car", arguments)
+                )
                 self.assertEqual(
                     (command_line, com, as_saved),
                     (chosen.command_line or arguments, chosen.com_number, chosen.as_saved),
                 )
         with self.assertRaises(LauncherError) as raised:
-            plan.make(None, {}, plan.from_shortcut("Car", "COM2: h 0 0 1 1"))
+            options.make_plan(None, {}, options.saved_in_shortcut("Car", "COM2: h 0 0 1 1"))
         self.assertIn("shortcut 'Car'", str(raised.exception))
 
     def test_launch_arguments_read_as_gondrel_reads_them(self):
@@ -212,7 +208,7 @@ class LaunchArgumentsFromOptions(unittest.TestCase):
         ]
         for legend, text, parsed in cases:
             with self.subTest(legend):
-                self.assertEqual(launch_args.parse(text), parsed)
+                self.assertEqual(options.parse_launch_args(text), parsed)
 
     def test_bad_options_are_usage_errors_that_say_what_is_wrong(self):
         long_label = "a" * 64
@@ -299,8 +295,8 @@ class AddressesAndFiles(unittest.TestCase):
         ]
         for legend, text, parsed, driver_text in cases:
             with self.subTest(legend):
-                self.assertEqual(gpsd_address.parse(text), parsed)
-                self.assertEqual(gpsd_address.for_driver(*parsed), driver_text)
+                self.assertEqual(options.parse_gpsd_address(text), parsed)
+                self.assertEqual(options.gpsd_for_driver(*parsed), driver_text)
         for bad in (
             "",
             "host:",
@@ -313,7 +309,7 @@ class AddressesAndFiles(unittest.TestCase):
             "[fe80::1%" + "a" * 64 + "]",
         ):
             with self.subTest(bad=bad), self.assertRaises(ValueError):
-                gpsd_address.parse(bad)
+                options.parse_gpsd_address(bad)
 
     def test_port_of_settings_file_read_as_gondrel_reads_it(self):
         comment = "# " + "x" * 80  # longer than one 71-character read
@@ -328,8 +324,8 @@ class AddressesAndFiles(unittest.TestCase):
         ]
         for legend, text, port in cases:
             with self.subTest(legend):
-                self.assertEqual(settings_ini.settings_from_text(text)[0], port)
-        self.assertIsNone(settings_ini.read("/nonexistent/settings.ini"))
+                self.assertEqual(settings.settings_from_text(text)[0], port)
+        self.assertIsNone(settings.read_settings_ini("/nonexistent/settings.ini"))
 
     def test_all_six_settings_of_a_settings_file(self):
         cases = [
@@ -375,7 +371,7 @@ class AddressesAndFiles(unittest.TestCase):
         ]
         for legend, text, parsed in cases:
             with self.subTest(legend):
-                self.assertEqual(settings_ini.settings_from_text(text), parsed)
+                self.assertEqual(settings.settings_from_text(text), parsed)
 
     def test_byte_order_mark_at_the_start_of_the_settings_file_is_skipped(self):
         bom = b"\xef\xbb\xbf"
@@ -396,7 +392,7 @@ class AddressesAndFiles(unittest.TestCase):
                 with self.subTest(legend):
                     with open(path, "wb") as f:
                         f.write(content)
-                    self.assertEqual(settings_ini.read(path)[0], port)
+                    self.assertEqual(settings.read_settings_ini(path)[0], port)
 
     def test_shortcut_files(self):
         target = r"Z:\home\me\.local\lib\gondrel\Gondrel.exe"
@@ -418,7 +414,7 @@ class AddressesAndFiles(unittest.TestCase):
         ]
         for legend, text, parsed in cases:
             with self.subTest(legend):
-                self.assertEqual(shortcut_file.parse(text), parsed)
+                self.assertEqual(settings.parse_shortcut(text), parsed)
 
     def test_shortcut_found_by_name_in_the_prefix_start_menu(self):
         with tempfile.TemporaryDirectory() as prefix:
@@ -437,10 +433,10 @@ class AddressesAndFiles(unittest.TestCase):
             os.makedirs(folder)
             with open(os.path.join(folder, "Car.lnk"), "wb") as file:
                 file.write(b'7#"G.exe" API n 0 0 0 1')
-            found = shortcut_file.find(prefix, "car")
+            found = settings.find_shortcut(prefix, "car")
             self.assertEqual(found[1:], ("G.exe", "API n 0 0 0 1"))
             with self.assertRaises(LauncherError) as raised:
-                shortcut_file.find(prefix, "Bike")
+                settings.find_shortcut(prefix, "Bike")
             self.assertIn("Car", str(raised.exception))
 
     def test_window_driver_records_are_unescaped(self):
@@ -458,11 +454,11 @@ class SourceChecks(unittest.TestCase):
 
     def test_device_faults(self):
         self.assertFault(
-            lambda: sources.check_device("/dev/ttyUSB97"), SOURCE, "No such device: /dev/ttyUSB97"
+            lambda: relay.check_device("/dev/ttyUSB97"), SOURCE, "No such device: /dev/ttyUSB97"
         )
         with tempfile.NamedTemporaryFile() as plain:
             self.assertFault(
-                lambda: sources.check_device(plain.name), SOURCE, "not a serial device", "--replay"
+                lambda: relay.check_device(plain.name), SOURCE, "not a serial device", "--replay"
             )
 
     @unittest.skipIf(os.geteuid() == 0, "root opens any device")
@@ -472,7 +468,7 @@ class SourceChecks(unittest.TestCase):
         try:
             os.chmod(path, 0)
             self.assertFault(
-                lambda: sources.check_device(path), SOURCE, "No permission", "usermod -aG"
+                lambda: relay.check_device(path), SOURCE, "No permission", "usermod -aG"
             )
         finally:
             os.close(main)
@@ -482,7 +478,7 @@ class SourceChecks(unittest.TestCase):
         main, side = pty.openpty()
         try:
             self.assertEqual(
-                sources.check_device(os.ttyname(side)), os.path.realpath(os.ttyname(side))
+                relay.check_device(os.ttyname(side)), os.path.realpath(os.ttyname(side))
             )
         finally:
             os.close(main)
@@ -493,20 +489,20 @@ class SourceChecks(unittest.TestCase):
             probe.bind(("127.0.0.1", 0))
             port = probe.getsockname()[1]
         self.assertFault(
-            lambda: sources.check_gpsd("127.0.0.1", port),
+            lambda: relay.check_gpsd("127.0.0.1", port),
             GPSD,
             f"gpsd is not running at 127.0.0.1:{port}",
         )
 
     def test_gpsd_host_that_does_not_resolve_is_named_as_such(self):
         self.assertFault(
-            lambda: sources.check_gpsd("nosuchhost.invalid", 2947),
+            lambda: relay.check_gpsd("nosuchhost.invalid", 2947),
             GPSD,
             "Cannot find the gpsd host nosuchhost.invalid",
             "--gpsd",
         )
         with self.assertRaises(LauncherError) as raised:
-            sources.check_gpsd("nosuchhost.invalid", 2947)
+            relay.check_gpsd("nosuchhost.invalid", 2947)
         self.assertNotIn("start it", str(raised.exception))
 
     def test_no_source_and_no_gpsd_lists_the_choices_and_the_receivers_present(self):
@@ -522,9 +518,9 @@ class SourceChecks(unittest.TestCase):
                 os.path.join(dev, pattern)
                 for pattern in ("ttyUSB*", "ttyACM*", "rfcomm*", "by-id/*")
             )
-            with mock.patch.object(sources, "RECEIVER_PATTERNS", patterns):
+            with mock.patch.object(relay, "RECEIVER_PATTERNS", patterns):
                 self.assertFault(
-                    lambda: sources.check_gpsd("127.0.0.1", port, chosen=False),
+                    lambda: relay.check_gpsd("127.0.0.1", port, chosen=False),
                     GPSD,
                     "--device PATH",
                     "--gpsd",
@@ -532,9 +528,9 @@ class SourceChecks(unittest.TestCase):
                     f"{dev}/ttyUSB0, "
                     f"{dev}/ttyACM1, {dev}/rfcomm0, {dev}/by-id/usb-GPS (= {dev}/ttyUSB0)",
                 )
-            with mock.patch.object(sources, "RECEIVER_PATTERNS", (f"{dev}/none*",)):
+            with mock.patch.object(relay, "RECEIVER_PATTERNS", (f"{dev}/none*",)):
                 self.assertFault(
-                    lambda: sources.check_gpsd("127.0.0.1", port, chosen=False),
+                    lambda: relay.check_gpsd("127.0.0.1", port, chosen=False),
                     GPSD,
                     "No device that looks like a receiver",
                 )
@@ -544,16 +540,18 @@ class SourceChecks(unittest.TestCase):
             programs = os.path.join(folder, "bin")
             os.makedirs(programs)
             with mock.patch.dict(os.environ, {"GONDREL_PROGRAMS": programs}):
-                self.assertFault(layout.find, WINE, "GONDREL_PROGRAMS", programs)
+                self.assertFault(prefix.find_layout, WINE, "GONDREL_PROGRAMS", programs)
                 open(os.path.join(programs, "gondrel.exe"), "w").close()
-                self.assertEqual(programs, layout.find().programs)
+                self.assertEqual(programs, prefix.find_layout().programs)
                 installed = os.path.join(folder, "lib", "gondrel")
                 os.makedirs(installed)
                 open(os.path.join(installed, "gondrel.exe"), "w").close()
-                with mock.patch.object(
-                    layout, "__file__", os.path.join(installed, "gondrel_launcher", "x.py")
+                environment = os.path.join(installed, "venv")
+                package = os.path.join(environment, "lib", "python3", "site-packages", "p")
+                with mock.patch.object(sys, "prefix", environment), mock.patch.object(
+                    prefix, "_PACKAGE", package
                 ):
-                    found = layout.find()
+                    found = prefix.find_layout()
                 self.assertEqual(programs, found.programs)
                 self.assertEqual(
                     os.path.join(installed, "helpers", "windriver.exe"), found.windriver
@@ -570,7 +568,7 @@ class SourceChecks(unittest.TestCase):
 
     def test_missing_recording(self):
         self.assertFault(
-            lambda: sources.check_recording("/nonexistent.nmea"), SOURCE, "No such recording"
+            lambda: relay.check_recording("/nonexistent.nmea"), SOURCE, "No such recording"
         )
 
     def test_a_display_without_an_x_server_is_refused_with_the_way_out(self):
@@ -582,8 +580,8 @@ class SourceChecks(unittest.TestCase):
             local.listen()
             tcp.bind(("127.0.0.1", 0))
             tcp.listen()
-            tcp_display = f"127.0.0.1:{tcp.getsockname()[1] - x_display._TCP_BASE}"
-            with mock.patch.object(x_display, "_SOCKETS", os.path.join(folder, "X{}")):
+            tcp_display = f"127.0.0.1:{tcp.getsockname()[1] - prefix._X_TCP_BASE}"
+            with mock.patch.object(prefix, "_X_SOCKETS", os.path.join(folder, "X{}")):
                 for display, reachable in [
                     (":5", True),
                     (":5.0", True),
@@ -593,18 +591,18 @@ class SourceChecks(unittest.TestCase):
                     ("an odd form", True),
                 ]:
                     with self.subTest(display):
-                        self.assertEqual(reachable, x_display.reachable(display))
+                        self.assertEqual(reachable, prefix.display_reachable(display))
                 with mock.patch.dict(os.environ, {"DISPLAY": ":6"}):
                     self.assertFault(
-                        lambda: gondrel_main._graphics(options.Request()),
+                        lambda: session._graphics(options.Request()),
                         USAGE,
                         "The display :6 (DISPLAY) cannot be reached",
                         "--headless",
                     )
                     self.assertEqual(
-                        ("null", ""), gondrel_main._graphics(options.Request(headless=True))
+                        ("null", ""), session._graphics(options.Request(headless=True))
                     )
-        self.assertFalse(x_display.reachable(tcp_display))  # its listener has closed
+        self.assertFalse(prefix.display_reachable(tcp_display))  # its listener has closed
 
 
 class OptionDescriptions(unittest.TestCase):

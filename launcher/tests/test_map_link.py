@@ -2,14 +2,12 @@
 placeholder host (read from the build's map-host.txt) and --open through xdg-open."""
 import os
 import stat
-import sys
 import tempfile
 import unittest
 from unittest import mock
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from gondrel_launcher import map_link, options  # noqa: E402
+from gondrel_launcher import map_link, options
 
 LINK = "http://map.gondrel.example/soft/gondrel/map.php?lat=55.755800&lon=37.617600&t=n"
 COORDINATES = "N55°45'20.88\" E37°37'3.36\""

@@ -8,12 +8,11 @@ import shutil
 import tempfile
 import unittest
 
-from launcher_paths import REPO  # (first: it sets the import path)
-
-from gondrel_launcher import recording_check, sources  # noqa: E402
-from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402
-from wine_env import wait_until  # noqa: E402
-import guide  # noqa: E402
+from gondrel_launcher import relay, watches
+from gondrel_launcher.errors import SOURCE, LauncherError
+from wine_env import wait_until
+import guide
+from guide import REPO
 
 GUIDE_PATH = "/home/you/drive.log"
 SAMPLE = os.path.join(REPO, "samples", "nmea", "bu353s4.log")
@@ -80,7 +79,7 @@ class RecordingTests(unittest.TestCase):
         for legend, data, verify, words in cases:
             with self.subTest(legend):
                 path = self.recording(data)
-                check = recording_check.Check(path, verify).start()
+                check = watches.RecordingCheck(path, verify).start()
                 wait_until(check.finished, 30, 0.01, "the pass over the recording")
                 reason = check.gone()
                 if not words:
@@ -101,7 +100,7 @@ class RecordingTests(unittest.TestCase):
             ("/nonexistent.nmea", "No such recording: /nonexistent.nmea"),
         ]:
             with self.subTest(path), self.assertRaises(LauncherError) as raised:
-                sources.check_recording(path)
+                relay.check_recording(path)
             self.assertEqual(SOURCE, raised.exception.exit_code)
             self.assertIn(words, str(raised.exception))
             if path.startswith("/nonexistent"):

@@ -10,13 +10,12 @@ import tempfile
 import time
 import unittest
 
-import launcher_paths  # noqa: F401  (first: it sets the import path)
 
-from gondrel_launcher import nmea_watch, relay  # noqa: E402
-from gondrel_launcher.errors import SOURCE, LauncherError  # noqa: E402
-from receiver_pty import Receiver  # noqa: E402
-import guide  # noqa: E402
-from heard import Heard  # noqa: E402
+from gondrel_launcher import relay, watches
+from gondrel_launcher.errors import SOURCE, LauncherError
+from receiver_pty import Receiver
+import guide
+from heard import Heard
 
 WAIT_SECONDS = 30
 
@@ -185,11 +184,11 @@ class WatchTests(unittest.TestCase):
             + b"%02X" % self.xor(b"GPRMC,1,A,4807.038,N,01131.000,E")
             + b"\r\n"
         )
-        watch = nmea_watch.Watch("/dev/x", 0.0, 4800)
+        watch = watches.NmeaWatch("/dev/x", 0.0, 4800)
         said = self.feed_all(watch, [bad] * 12)  # 6 s of sentences that fail their sums
         self.assertEqual(1, len(said))
         self.assertIn("no NMEA", said[0])
-        watch = nmea_watch.Watch("/dev/x", 0.0, 4800)
+        watch = watches.NmeaWatch("/dev/x", 0.0, 4800)
         self.assertEqual([], self.feed_all(watch, [good_gp] * 12))
 
     def test_a_fix_marked_void_is_explained_only_while_gondrel_verifies(self):
@@ -207,7 +206,7 @@ class WatchTests(unittest.TestCase):
             (True, [gga, void] * 6, ["not valid yet"]),  # GGA before RMC in each second
         ]:
             with self.subTest(verify=verify, lines=len(lines)):
-                watch = nmea_watch.Watch("/dev/x", 0.0, 4800, verify=verify)
+                watch = watches.NmeaWatch("/dev/x", 0.0, 4800, verify=verify)
                 texts = self.feed_all(watch, lines)
                 self.assertEqual(len(said), len(texts), texts)
                 for words, text in zip(said, texts):

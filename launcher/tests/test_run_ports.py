@@ -1,6 +1,5 @@
 """The COM ports that runs sharing a prefix take, without Wine: a folder stands in for the
 prefix, and other runs are other processes holding a port's lock."""
-import os
 import shutil
 import subprocess
 import sys
@@ -8,20 +7,16 @@ import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-
-from gondrel_launcher import prefix_setup  # noqa: E402
-from gondrel_launcher.errors import NO_FIX, SOURCE, LauncherError  # noqa: E402
-from gondrel_launcher.wine import Wine  # noqa: E402
+from gondrel_launcher import prefix
+from gondrel_launcher.errors import NO_FIX, SOURCE, LauncherError
+from gondrel_launcher.wine import Wine
 
 # Another run: takes COM`argv[2]` of the prefix `argv[1]`, says "taken", holds it until killed.
-HOLDER = f"""
+HOLDER = """
 import sys, time
-sys.path.insert(0, {os.path.join(HERE, '..')!r})
-from gondrel_launcher import prefix_setup
+from gondrel_launcher import prefix
 from gondrel_launcher.wine import Wine
-prefix_setup.take_port(Wine("", "", sys.argv[1]), int(sys.argv[2]), True, say=print)
+prefix.take_port(Wine("", "", sys.argv[1]), int(sys.argv[2]), True, say=print)
 print("taken", flush=True)
 time.sleep(600)
 """
@@ -47,9 +42,7 @@ class RunPortTests(unittest.TestCase):
         return holder
 
     def take(self, number, fixed, deadline=None, check=None):
-        number, hold = prefix_setup.take_port(
-            self.wine, number, fixed, deadline, check, self.said.append
-        )
+        number, hold = prefix.take_port(self.wine, number, fixed, deadline, check, self.said.append)
         self.addCleanup(hold.release)
         return number
 
@@ -58,9 +51,7 @@ class RunPortTests(unittest.TestCase):
         self.assertEqual(1, self.take(5, fixed=False))
         self.assertEqual(2, self.take(1, fixed=False))  # this process's own hold counts too
         self.assertEqual([], self.said)
-        self.assertNotEqual(
-            prefix_setup.serial_link(self.wine, 1), prefix_setup.serial_link(self.wine, 2)
-        )
+        self.assertNotEqual(prefix.serial_link(self.wine, 1), prefix.serial_link(self.wine, 2))
 
     def test_a_saved_port_in_use_is_waited_for_within_the_time_out(self):
         self.held_elsewhere(3)

@@ -1,13 +1,9 @@
 """The launcher's reader of "settings.ini" while another program holds the file: the open is
 tried again as Gondrel and the editor try theirs, and every other failure stays as it was."""
 import io
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-from gondrel_launcher import contract, settings_ini  # noqa: E402
+from gondrel_launcher import contract, settings
 
 RETRY = contract.sharing_retry()
 CONTENT = b"# GPS port\nCOM5:\n# Map type\ns\n"
@@ -16,7 +12,7 @@ CONTENT = b"# GPS port\nCOM5:\n# Map type\ns\n"
 def held():
     """The error Windows gives for an open of a file that a save is swapping in."""
     error = PermissionError(13, "The process cannot access the file")
-    error.winerror = settings_ini.ERROR_SHARING_VIOLATION
+    error.winerror = settings.ERROR_SHARING_VIOLATION
     return error
 
 
@@ -42,7 +38,7 @@ class HeldFile:
         self.now += seconds
 
     def read(self):
-        return settings_ini.read("settings.ini", self.open, self.clock, self.pause)
+        return settings.read_settings_ini("settings.ini", self.open, self.clock, self.pause)
 
 
 class HeldSettingsFile(unittest.TestCase):

@@ -30,7 +30,7 @@ class Run:
 
     def __init__(self, args, env):
         self.process = subprocess.Popen(
-            [sys.executable, LAUNCHER, *args],
+            [LAUNCHER, *args],
             stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,

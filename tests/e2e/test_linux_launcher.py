@@ -11,7 +11,6 @@ import pwd
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -56,7 +55,7 @@ class Launcher:
         # A later --timeout among args wins over this bound.
         bound = ["--timeout", "120"] if launcher.endswith("gondrel") else []
         self.process = subprocess.Popen(
-            [sys.executable, launcher] + bound + list(args),
+            [launcher] + bound + list(args),
             stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
@@ -299,7 +298,7 @@ class LinuxLauncherTests(LauncherDesktopCase):
             stdout=subprocess.DEVNULL,
         )
         command = (
-            f"'{sys.executable}' '{LAUNCHER}' --timeout 120 --replay "
+            f"'{LAUNCHER}' --timeout 120 --replay "
             f"'{e2e.sample('bu353s4.log')}' --coordinates | cat"
         )
         result = subprocess.run(

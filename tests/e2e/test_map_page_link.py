@@ -134,7 +134,6 @@ class MapPageLinkTests(e2e.E2ETestCase):
         try:
             result = subprocess.run(
                 [
-                    sys.executable,
                     LAUNCHER,
                     "--timeout",
                     "120",
