@@ -5,6 +5,8 @@
 
 namespace {
 
+CapturedOutput* capturing = nullptr;
+
 void WriteUtf8(DWORD stream, const std::wstring& text)
 {
     if (text.empty()) {
@@ -18,6 +20,11 @@ void WriteUtf8(DWORD stream, const std::wstring& text)
     std::vector<char> bytes(size);
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
                         nullptr, nullptr);
+    if (capturing != nullptr) {
+        std::string& into = stream == STD_ERROR_HANDLE ? capturing->err : capturing->out;
+        into.append(bytes.data(), bytes.size());
+        return;
+    }
     HANDLE out = GetStdHandle(stream);
     if (out == INVALID_HANDLE_VALUE || out == nullptr) {
         return;
@@ -47,6 +54,28 @@ void WriteLine(const std::wstring& text) { WriteUtf8(STD_OUTPUT_HANDLE, text + L
 void WriteErr(const std::wstring& text)
 {
     WriteUtf8(STD_ERROR_HANDLE, L"windriver: " + text + L"\n");
+}
+
+void BeginCapture(CapturedOutput* capture) { capturing = capture; }
+void EndCapture() { capturing = nullptr; }
+
+void WriteRaw(const std::string& bytes)
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == INVALID_HANDLE_VALUE || out == nullptr) {
+        return;
+    }
+    // A pipe may take less than all in one call.
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        if (!WriteFile(out, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,
+                       nullptr) ||
+            written == 0) {
+            return;
+        }
+        done += written;
+    }
 }
 
 std::wstring EscapeField(const std::wstring& text)
