@@ -7,8 +7,8 @@
 CommandArgs SplitArgs(const std::vector<std::wstring>& args, const std::vector<std::wstring>& flags)
 {
     CommandArgs split;
-    size_t count = args.size();
-    for (size_t i = 0; i < count; ++i) {
+    std::size_t count = args.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const std::wstring& arg = args[i];
         if (arg.size() > 2 && arg.compare(0, 2, L"--") == 0) {
             std::wstring name = arg.substr(2);

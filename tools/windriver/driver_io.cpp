@@ -66,7 +66,7 @@ void WriteRaw(const std::string& bytes)
         return;
     }
     // A pipe may take less than all in one call.
-    size_t done = 0;
+    std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
         if (!WriteFile(out, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,

@@ -8,7 +8,7 @@
 namespace {
 
 // A command line longer than this is refused, read to its end and answered as bad usage.
-constexpr size_t kMaxLineBytes = 1 << 20;
+constexpr std::size_t kMaxLineBytes = 1 << 20;
 
 std::wstring FromUtf8(const std::string& bytes)
 {
@@ -36,9 +36,9 @@ std::vector<std::wstring> SplitWords(std::wstring line)
     if (line.empty()) {
         return words;
     }
-    size_t start = 0;
+    std::size_t start = 0;
     while (true) {
-        size_t space = line.find(L' ', start);
+        std::size_t space = line.find(L' ', start);
         words.push_back(line.substr(start, space == std::wstring::npos ? space : space - start));
         if (space == std::wstring::npos) {
             return words;
@@ -54,7 +54,7 @@ bool ReadLine(std::string* pending, std::string* line, bool* tooLong)
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     *tooLong = false;
     while (true) {
-        size_t end = pending->find('\n');
+        std::size_t end = pending->find('\n');
         if (end != std::string::npos) {
             *line = pending->substr(0, end);
             pending->erase(0, end + 1);

@@ -57,17 +57,6 @@ const Command kCommands[] = {
 
 bool serving = false;
 
-// A Wine program whose server goes away ends with exit code 0 and nothing printed, just
-// like a command that succeeded silently. When WINDRIVER_END_MARK is set, a last stderr line
-// "windriver end N" tells a caller that the command really ran to its end.
-void MarkEnd(int status)
-{
-    if (GetEnvironmentVariableW(L"WINDRIVER_END_MARK", nullptr, 0) == 0) {
-        return;
-    }
-    WriteErr(L"end " + std::to_wstring(status));
-}
-
 void PrintUsage()
 {
     std::wstring usage = L"usage: windriver COMMAND ARGS...  (texts percent-encoded UTF-8)\n"
@@ -116,7 +105,5 @@ int wmain(int argc, wchar_t** argv)
         serving = true;
         return Serve(RunCommand);
     }
-    int status = RunCommand(words);
-    MarkEnd(status);
-    return status;
+    return RunCommand(words);
 }
