@@ -60,6 +60,9 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM)
     return TRUE;
 }
 
+// How long wait lets a window it found finish its creation.
+constexpr UINT kSettleMs = 2000;
+
 // The window filter and the --timeout of wait and msgbox.
 bool WaitArgs(const CommandArgs& args, WindowFilter* filter, unsigned long long* timeout)
 {
@@ -80,6 +83,11 @@ int CmdWait(const CommandArgs& args)
     if (window == nullptr) {
         return kNotFound;
     }
+    // A window is listed from the moment it is created, before its controls exist and before
+    // it is shown. Its thread answers a sent message only once it is past that and pumps
+    // messages, so an answer to WM_NULL means the window is ready for the caller's next
+    // command; a thread busy for longer (a program stuck before its loop) is not waited for.
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kSettleMs, nullptr);
     WriteLine(FormatHandle(window));
     return kOk;
 }

@@ -102,6 +102,21 @@ std::wstring EscapeField(const std::wstring& text)
     return escaped;
 }
 
+std::wstring FromUtf8(const std::string& bytes)
+{
+    if (bytes.empty()) {
+        return std::wstring();
+    }
+    int size =
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(size > 0 ? size : 0, L'\0');
+    if (size > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                            size);
+    }
+    return text;
+}
+
 std::wstring DecodeArgument(const wchar_t* argument)
 {
     // Wine hands us the arguments in the prefix's ANSI code page; percent-encoding keeps
@@ -120,17 +135,7 @@ std::wstring DecodeArgument(const wchar_t* argument)
             bytes.append(utf8, n > 0 ? n : 0);
         }
     }
-    if (bytes.empty()) {
-        return std::wstring();
-    }
-    int size =
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(size > 0 ? size : 0, L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                            size);
-    }
-    return text;
+    return FromUtf8(bytes);
 }
 
 bool ParseNumber(const wchar_t* text, unsigned long long* value)

@@ -23,6 +23,9 @@ void WriteRaw(const std::string& bytes);
 // Tabs, line breaks and backslashes as \t, \n, \r, \\ so that one record stays one line.
 std::wstring EscapeField(const std::wstring& text);
 
+// UTF-8 bytes as text.
+std::wstring FromUtf8(const std::string& bytes);
+
 // "%XX" sequences become bytes; the bytes are then read as UTF-8.
 std::wstring DecodeArgument(const wchar_t* argument);
 

@@ -10,21 +10,6 @@ namespace {
 // A command line longer than this is refused, read to its end and answered as bad usage.
 constexpr std::size_t kMaxLineBytes = 1 << 20;
 
-std::wstring FromUtf8(const std::string& bytes)
-{
-    if (bytes.empty()) {
-        return std::wstring();
-    }
-    int size =
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(size > 0 ? size : 0, L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                            size);
-    }
-    return text;
-}
-
 // Words are separated by single spaces, so that an empty text is a word too ("clip-set "
 // sets an empty clipboard); a line break may end with a carriage return.
 std::vector<std::wstring> SplitWords(std::wstring line)
