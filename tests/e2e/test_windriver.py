@@ -87,6 +87,17 @@ class WindowDriverTests(e2e.E2ETestCase):
         self.assertEqual(PROBE_EXIT_CODE, self.probe.wait(20))
         self.assertFalse(wd.exists(self.hwnd))
 
+    def test_wait_gives_a_window_once_it_is_made_and_shown(self):
+        title = "Probe slow"
+        self.start_program(
+            os.path.join(e2e.env().tools, "probe.exe"),
+            [title],
+            extra_env={"PROBE_CREATE_DELAY_MS": "1500"},
+        )
+        hwnd = wd.wait_window(title=title)
+        self.assertIn(EVENTS, {c.id for c in wd.children(hwnd)})
+        self.assertEqual([True], [w.visible for w in wd.windows(title=title)])
+
     def test_missing_window_times_out(self):
         with self.assertRaises(AssertionError):
             wd.wait_window(title="no such window", timeout=0.3)
