@@ -92,7 +92,7 @@ class WindowDriverTests(e2e.E2ETestCase):
         self.start_program(
             os.path.join(e2e.env().tools, "probe.exe"),
             [title],
-            extra_env={"PROBE_CREATE_DELAY_MS": "1500"},
+            extra_env={"PROBE_CREATE_DELAY_MS": "300"},
         )
         hwnd = wd.wait_window(title=title)
         self.assertIn(EVENTS, {c.id for c in wd.children(hwnd)})
