@@ -146,7 +146,8 @@ class _Server:
 class Driver:
     """windriver.exe of one prefix and environment. Its commands go to a long-lived serve
     process; a thread that asks while another waits for an answer gets a second one, and a
-    process that died is replaced. `starter` is what runs a Windows program (default: the
+    process that ended is replaced (one ends by itself after 2 s without a command, so that
+    it never keeps the prefix's server up). `starter` is what runs a Windows program (default: the
     Wine loader); `cwd` the driver's working directory."""
 
     def __init__(self, wine, path, env, starter=None, cwd=None):

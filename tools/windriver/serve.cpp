@@ -2,6 +2,12 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include "command_args.h"
 #include "driver_io.h"
 
@@ -9,6 +15,16 @@ namespace {
 
 // A command line longer than this is refused, read to its end and answered as bad usage.
 constexpr std::size_t kMaxLineBytes = 1 << 20;
+
+// A served driver is a program of the prefix like any other, and `wineserver -w` waits for
+// every one of them: without a command for this long it ends, and its client starts another
+// when it has the next one.
+constexpr auto kIdleEnd = std::chrono::seconds(2);
+
+struct InputLine {
+    std::string text;
+    bool tooLong = false;
+};
 
 // Words are separated by single spaces, so that an empty text is a word too ("clip-set "
 // sets an empty clipboard); a line break may end with a carriage return.
@@ -63,19 +79,57 @@ bool ReadLine(std::string* pending, std::string* line, bool* tooLong)
     }
 }
 
+// Standard input's lines, read on a thread of their own so that the loop can stop waiting.
+struct LineQueue {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::deque<InputLine> lines;
+    bool ended = false;
+};
+
+void ReadLines(LineQueue* queue)
+{
+    std::string pending;
+    InputLine line;
+    while (ReadLine(&pending, &line.text, &line.tooLong)) {
+        std::lock_guard<std::mutex> hold(queue->lock);
+        queue->lines.push_back(line);
+        queue->arrived.notify_one();
+    }
+    std::lock_guard<std::mutex> hold(queue->lock);
+    queue->ended = true;
+    queue->arrived.notify_one();
+}
+
+// The next line; false at the end of input or once none came within kIdleEnd.
+bool NextLine(LineQueue* queue, InputLine* line)
+{
+    std::unique_lock<std::mutex> hold(queue->lock);
+    queue->arrived.wait_for(hold, kIdleEnd,
+                            [queue] { return !queue->lines.empty() || queue->ended; });
+    if (queue->lines.empty()) {
+        return false;
+    }
+    *line = queue->lines.front();
+    queue->lines.pop_front();
+    return true;
+}
+
 }  // namespace
 
 int Serve(CommandRunner run)
 {
-    std::string pending;
-    std::string line;
-    bool tooLong = false;
-    while (ReadLine(&pending, &line, &tooLong)) {
+    // The reader thread is never joined: it may be blocked in a read when the loop ends, and
+    // the process's end takes it along.
+    static LineQueue queue;
+    std::thread(ReadLines, &queue).detach();
+    InputLine line;
+    while (NextLine(&queue, &line)) {
         CapturedOutput answer;
         BeginCapture(&answer);
-        std::vector<std::wstring> words = SplitWords(FromUtf8(line));
+        std::vector<std::wstring> words = SplitWords(FromUtf8(line.text));
         int status = kUsage;
-        if (tooLong) {
+        if (line.tooLong) {
             WriteErr(L"a command line longer than " + std::to_wstring(kMaxLineBytes) + L" bytes");
         } else if (words.empty()) {
             WriteErr(L"an empty command line");

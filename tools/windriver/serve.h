@@ -3,7 +3,7 @@
 // separated by single spaces, written as on the command line (texts percent-encoded). Each
 // is answered on standard output by the line "answer CODE OUTBYTES ERRBYTES", then OUTBYTES
 // bytes of its output and ERRBYTES bytes of its messages, so that a reader never guesses
-// where an answer ends. The loop ends at the end of input.
+// where an answer ends. The loop ends at the end of input, or after 2 s without a command.
 #pragma once
 #include <string>
 #include <vector>
