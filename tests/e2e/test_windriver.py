@@ -156,6 +156,24 @@ class WindowDriverTests(e2e.E2ETestCase):
                 self.assertIn(message, answers[index][2])
         self.assertEqual((wd.OK, "Probe \u00e9t\u00e9", ""), answers[6])
 
+    def test_serve_ends_by_itself_without_commands(self):
+        """An idle served driver must not keep the prefix up for `wineserver -w`, even while
+        its client keeps its input open."""
+        e = e2e.env()
+        process = subprocess.Popen(
+            [e.wine_run, e.prefix, e.windriver, "serve"],
+            stdin=subprocess.PIPE,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            cwd=e.tools,
+        )
+        try:
+            self.assertEqual(0, process.wait(30))
+        finally:
+            process.kill()
+            process.wait()
+            process.stdin.close()
+
     def test_client_replaces_a_serve_process_that_died(self):
         driver = wd.driver()
         self.assertEqual("Probe \u00e9t\u00e9", wd.text(self.hwnd))
