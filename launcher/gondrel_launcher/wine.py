@@ -3,10 +3,13 @@
 Wine's background services start with the first program of a server session and keep its
 standard streams. No Wine process of ours is ever handed one of our own streams or a pipe:
 they get /dev/null or a temporary file, so a launcher whose output goes into a pipe ends
-when it is done (`gondrel ... | cat`), and nothing waits for those services."""
+when it is done (`gondrel ... | cat`), and nothing waits for those services. (The window
+driver's serve pipes are the one exception, see windriver.py: they are not our streams, and
+its answers are framed, so nothing reads them to their end.)"""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -93,21 +96,69 @@ def run_quiet(wine, args, env=None, timeout=60):
     return _detached(wine, [wine.loader] + args, env, timeout)
 
 
-def run_captured(wine, args, env=None, timeout=60):
-    """(exit code, standard output as text) of a Windows program. The output goes
-    through a file, never a pipe (see above)."""
-    with tempfile.TemporaryFile() as out:
-        result = subprocess.run(
-            [wine.loader] + args,
+class Program:
+    """One Windows program started by `command` (the loader, the program, its arguments) in
+    a session of its own, its standard output and errors on files, never pipes (see above):
+    temporary ones in `scratch` (None: the system's), or `out` for the output."""
+
+    def __init__(self, command, env, cwd=None, out=None, scratch=None):
+        self._out = out if out is not None else tempfile.TemporaryFile(dir=scratch)
+        self._err = tempfile.TemporaryFile(dir=scratch)
+        self.popen = subprocess.Popen(
+            [str(word) for word in command],
+            cwd=cwd,
             stdin=subprocess.DEVNULL,
-            stdout=out,
-            stderr=subprocess.DEVNULL,
-            env=env or environment(wine),
+            stdout=self._out,
+            stderr=self._err,
+            env=env,
             start_new_session=True,
-            timeout=timeout,
         )
-        out.seek(0)
-        return result.returncode, out.read().decode("utf-8", "replace")
+        self.pid = self.popen.pid
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def wait(self, timeout=None):
+        """The exit code; subprocess.TimeoutExpired when it still runs after `timeout` s."""
+        return self.popen.wait(timeout)
+
+    @staticmethod
+    def _read(stream):
+        stream.flush()
+        return os.pread(stream.fileno(), os.fstat(stream.fileno()).st_size, 0).decode(
+            "utf-8", "replace"
+        )
+
+    def stdout(self):
+        """What it has written so far."""
+        return self._read(self._out)
+
+    def stderr(self):
+        return self._read(self._err)
+
+    def kill(self):
+        """Ends it and whatever it started in its session."""
+        if self.running():
+            try:
+                os.killpg(self.popen.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.popen.wait()
+
+    def close(self):
+        self.kill()
+        self._out.close()
+        self._err.close()
+
+
+def run_captured(wine, args, env=None, timeout=60):
+    """(exit code, standard output as text) of a Windows program; subprocess.TimeoutExpired
+    (and the program ended) when it still runs after `timeout` s."""
+    program = Program([wine.loader] + args, env or environment(wine))
+    try:
+        return program.wait(timeout), program.stdout()
+    finally:
+        program.close()
 
 
 def _megabytes(folder):

@@ -440,7 +440,7 @@ class AddressesAndFiles(unittest.TestCase):
             self.assertIn("Car", str(raised.exception))
 
     def test_window_driver_records_are_unescaped(self):
-        records = windriver._records("0x1\tGondrel\tN48\u00b0 a\\tb\\\\c\\n\n\n0x2\t\t\n")
+        records = windriver.records("0x1\tGondrel\tN48\u00b0 a\\tb\\\\c\\n\n\n0x2\t\t\n")
         self.assertEqual(records, [["0x1", "Gondrel", "N48\u00b0 a\tb\\c\n"], ["0x2", "", ""]])
 
 

@@ -1,7 +1,7 @@
 """The README says what each `make demo` copies: both demos run (tools/demo.sh, as make demo
-runs it, headless), and each copies the text that the README shows for it."""
+runs it, headless: the launcher on a replayed recording), and each copies the text that the
+README shows for it, which the launcher prints as its only output."""
 import os
-import re
 import subprocess
 import unittest
 
@@ -10,7 +10,6 @@ from wine_env import REPO
 
 DEMO_TOOL = os.path.join(REPO, "tools", "demo.sh")
 DEMO_SECONDS = 300
-COPIED = re.compile(r"^clipboard: (.*)$", re.MULTILINE)
 with open(os.path.join(REPO, "README.md"), encoding="utf-8") as _readme:
     README = " ".join(_readme.read().split())  # line ends as spaces
 
@@ -36,7 +35,7 @@ class ReadmeDemoTests(unittest.TestCase):
         )
         out = result.stdout.decode("utf-8", "replace")
         self.assertEqual(0, result.returncode, out + result.stderr.decode()[-1500:])
-        found = COPIED.findall(out)
+        found = out.splitlines()
         self.assertEqual(1, len(found), out)
         return found[0]
 

@@ -3,6 +3,9 @@ command reaches another process's window and brings back exactly what it shows, 
 text included."""
 
 import os
+import subprocess
+import tempfile
+import threading
 
 import gondrel_e2e as e2e
 from gondrel_e2e import wd
@@ -84,9 +87,134 @@ class WindowDriverTests(e2e.E2ETestCase):
         self.assertEqual(PROBE_EXIT_CODE, self.probe.wait(20))
         self.assertFalse(wd.exists(self.hwnd))
 
+    def test_wait_gives_a_window_once_it_is_made_and_shown(self):
+        title = "Probe slow"
+        self.start_program(
+            os.path.join(e2e.env().tools, "probe.exe"),
+            [title],
+            extra_env={"PROBE_CREATE_DELAY_MS": "300"},
+        )
+        hwnd = wd.wait_window(title=title)
+        self.assertIn(EVENTS, {c.id for c in wd.children(hwnd)})
+        self.assertEqual([True], [w.visible for w in wd.windows(title=title)])
+
     def test_missing_window_times_out(self):
         with self.assertRaises(AssertionError):
             wd.wait_window(title="no such window", timeout=0.3)
+
+    def serve(self, lines):
+        """Runs `windriver serve` on those command lines to the end of its input: its exit
+        code and its answers as (code, output, messages)."""
+        e = e2e.env()
+        with tempfile.TemporaryFile(dir=e.scratch) as given, tempfile.TemporaryFile(
+            dir=e.scratch
+        ) as out:
+            given.write("".join(line + "\n" for line in lines).encode("utf-8"))
+            given.seek(0)
+            code = subprocess.run(
+                [e.wine_run, e.prefix, e.windriver, "serve"],
+                stdin=given,
+                stdout=out,
+                stderr=subprocess.DEVNULL,
+                cwd=e.tools,
+                timeout=60,
+            ).returncode
+            out.seek(0)
+            data = out.read()
+        answers = []
+        while data:
+            header, data = data.split(b"\n", 1)
+            word, status, out_size, err_size = header.decode().split(" ")
+            self.assertEqual("answer", word)
+            out_size, err_size = int(out_size), int(err_size)
+            text = data[:out_size].decode("utf-8")
+            messages = data[out_size : out_size + err_size].decode("utf-8")
+            answers.append((int(status), text, messages))
+            data = data[out_size + err_size :]
+        return code, answers
+
+    def test_serve_answers_each_line_in_one_process(self):
+        wd.set_text(self.hwnd, EDIT, "two\r\nlines \u00e9t\u00e9")
+        lines = [
+            f"text {self.hwnd} {EDIT}",
+            f"settext {self.hwnd} {EDIT} ",  # an empty text is a word too
+            f"text {self.hwnd} {EDIT}",
+            "no-such-command 1",
+            "clip-wait --timeout 100",
+            "",
+            f"text {self.hwnd}",
+        ]
+        code, answers = self.serve(lines)
+        self.assertEqual(0, code, "the loop ends at the end of its input")
+        self.assertEqual(len(lines), len(answers), answers)
+        self.assertEqual((wd.OK, "two\r\nlines \u00e9t\u00e9", ""), answers[0])
+        self.assertEqual(wd.OK, answers[1][0])
+        self.assertEqual((wd.OK, ""), answers[2][:2])
+        for index, message in ((3, "unknown command"), (4, "streams"), (5, "empty")):
+            with self.subTest(lines[index]):
+                self.assertEqual(wd.USAGE, answers[index][0])
+                self.assertIn(message, answers[index][2])
+        self.assertEqual((wd.OK, "Probe \u00e9t\u00e9", ""), answers[6])
+
+    def test_serve_ends_by_itself_without_commands(self):
+        """An idle served driver must not keep the prefix up for `wineserver -w`, even while
+        its client keeps its input open."""
+        e = e2e.env()
+        process = subprocess.Popen(
+            [e.wine_run, e.prefix, e.windriver, "serve"],
+            stdin=subprocess.PIPE,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            cwd=e.tools,
+        )
+        try:
+            self.assertEqual(0, process.wait(30))
+        finally:
+            process.kill()
+            process.wait()
+            process.stdin.close()
+
+    def test_client_replaces_a_serve_process_that_died(self):
+        driver = wd.driver()
+        self.assertEqual("Probe \u00e9t\u00e9", wd.text(self.hwnd))
+        for server in list(driver._idle):
+            server.process.kill()
+            server.process.wait()
+        self.assertEqual("Probe \u00e9t\u00e9", wd.text(self.hwnd))
+
+    def test_client_serves_threads_at_once(self):
+        """A thread waiting for a window blocks no other: the others' requests go on while
+        it waits, and the window it waits for is found."""
+        for round_ in range(3):
+            with self.subTest(round_):
+                title = f"Probe late {round_}"
+                found, errors = [], []
+
+                def wait_late():
+                    try:
+                        found.append(wd.wait_window(cls="WindriverProbe", title=title))
+                    except AssertionError as fault:
+                        errors.append(fault)
+
+                def read():
+                    texts = {wd.text(self.hwnd) for _ in range(20)}
+                    if texts != {"Probe \u00e9t\u00e9"}:
+                        errors.append(texts)
+
+                waiter = threading.Thread(target=wait_late)
+                waiter.start()
+                readers = [threading.Thread(target=read) for _ in range(3)]
+                for reader in readers:
+                    reader.start()
+                for reader in readers:
+                    reader.join()
+                self.assertTrue(waiter.is_alive(), "the wait went on while the others read")
+                late = self.start_program(os.path.join(e2e.env().tools, "probe.exe"), [title])
+                waiter.join(30)
+                self.assertEqual([], errors)
+                self.assertEqual(1, len(found))
+                wd.close(found[0])
+                late.wait(20)
 
 
 if __name__ == "__main__":

@@ -1,17 +1,21 @@
-"""The window driver from Python: each call runs windriver.exe once in the prefix.
+"""The window driver as the tests use it: the launcher's client (one served windriver.exe
+for the whole test file), with answers as records and failures as test failures.
 
 Window handles are kept as the driver prints them ("0x2003e"). Texts are passed to the
 driver percent-encoded, so any character reaches it whatever Wine's code page is.
 """
 
 import collections
+import os
+import subprocess
+import threading
 import time
-import urllib.parse
 
-
-from wine_env import Program, env, run, wait_until
-
-OK, NOT_FOUND, USAGE, FAILED = 0, 1, 2, 3
+from wine_env import Program, env, wait_until
+from gondrel_launcher import wine as winelib
+from gondrel_launcher import windriver as client
+from gondrel_launcher.errors import LauncherError
+from gondrel_launcher.windriver import FAILED, NOT_FOUND, OK, USAGE, encode, unescape  # noqa: F401
 
 Window = collections.namedtuple("Window", "hwnd pid visible cls caption")
 Child = collections.namedtuple("Child", "hwnd id visible enabled cls text")
@@ -22,49 +26,39 @@ class DriverError(AssertionError):
     pass
 
 
-def encode(text):
-    return urllib.parse.quote(text, safe="")
+_driver, _driver_lock = None, threading.Lock()
 
 
-def unescape(field):
-    out, i = [], 0
-    while i < len(field):
-        c = field[i]
-        if c == "\\" and i + 1 < len(field):
-            out.append(
-                {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}.get(field[i + 1], field[i + 1])
+def driver():
+    """The client of this test process, made on first use."""
+    global _driver
+    with _driver_lock:
+        if _driver is None:
+            e = env()
+            _driver = client.Driver(
+                winelib.Wine(None, None, e.prefix),
+                e.windriver,
+                dict(os.environ),
+                starter=[e.wine_run, e.prefix],
+                cwd=e.tools,
             )
-            i += 2
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+        return _driver
 
 
 def drive(*args, timeout=60, check=True):
     """Runs one driver command: (exit code, stdout). Fails on usage or call errors, and on
-    "not found" too unless check is False. A run that did not reach its end (no end mark:
-    the program was ended from outside, as when the wineserver stops) is tried once more."""
+    "not found" too unless check is False."""
     command = "windriver " + " ".join(map(str, args))
-    for attempt in (1, 2):
-        code, out, err = run(
-            env().windriver,
-            [str(a) for a in args],
-            cwd=env().tools,
-            timeout=timeout,
-            extra_env={"WINDRIVER_END_MARK": "1"},
-        )
-        if ("windriver: end %d" % code) in err:
-            break
-        if attempt == 2:
-            raise DriverError(
-                "%s did not run to its end (exit %d; the wineserver went away?) %s"
-                % (command, code, err.strip()[-400:])
-            )
-        time.sleep(0.5)
+    try:
+        answer = driver().request(*args, timeout_s=timeout)
+    except TimeoutError:
+        raise DriverError("%s gave no answer within %s s" % (command, timeout)) from None
+    except LauncherError as fault:
+        raise DriverError("%s: %s" % (command, fault)) from None
+    code = answer.status
     if code == USAGE or code == FAILED or (check and code != OK):
-        raise DriverError("%s -> %d %s" % (command, code, err.strip()))
-    return code, out
+        raise DriverError("%s -> %d %s" % (command, code, answer.err.strip()))
+    return code, answer.out
 
 
 def _options(cls=None, title=None, child=None, pid=None, visible=False):
@@ -242,23 +236,24 @@ class ClipboardWatch:
     at which the change was seen, without polling."""
 
     def __init__(self, timeout=60):
-        self.program = Program(
-            env().windriver, ["clip-wait", "--timeout", int(timeout * 1000)], cwd=env().tools
+        self.program = driver().start(
+            "clip-wait", "--timeout", int(timeout * 1000), scratch=env().scratch
         )
-        wait_until(
-            lambda: self.program.stdout().startswith("ready\n") or not self.program.running(),
-            30,
-            what="the clipboard listener",
-        )
+        if client.wait_ready(self.program) != "ready":
+            self.program.close()
+            raise AssertionError("the clipboard listener did not start")
         self.timeout = timeout
 
     def wait(self):
-        code = self.program.wait(self.timeout + 30)
+        try:
+            code = self.program.wait(self.timeout + 30)
+        except subprocess.TimeoutExpired:
+            code = None
         seen = time.monotonic()
         out = self.program.stdout()
         self.program.close()
         if code != OK:
-            raise AssertionError("the clipboard did not change (windriver clip-wait -> %d)" % code)
+            raise AssertionError("the clipboard did not change (windriver clip-wait -> %s)" % code)
         return out[len("ready\n") :], seen
 
 

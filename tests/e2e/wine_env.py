@@ -1,19 +1,22 @@
 """Where the programs, the Wine prefix and the samples are, and how programs run in it.
 
-Every Windows program runs as a Linux subprocess of wine-run.sh, with its standard streams on
-files: Wine's background services may inherit a pipe and hold it open for ever, so nothing
-here ever reads a Wine program through a pipe. The subprocess is the Wine process itself, so
-its Linux exit status is the program's exit code and /proc shows its CPU time.
+Every Windows program runs as a Linux subprocess of wine-run.sh, started by the launcher's
+process runner with its standard streams on files: Wine's background services may inherit a
+pipe and hold it open for ever, so nothing here reads a Wine program through a pipe to its
+end. The subprocess is the Wine process itself, so its Linux exit status is the program's
+exit code and /proc shows its CPU time.
 """
 
 import os
-import signal
 import subprocess
-import tempfile
+import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(REPO, "launcher"))
+
+from gondrel_launcher import wine as winelib  # noqa: E402
 
 
 def _required(name):
@@ -59,67 +62,32 @@ def env():
     return _env
 
 
-class Program:
+class Program(winelib.Program):
     """One Windows program started in the prefix; output goes to temporary files."""
 
     def __init__(self, program, args=(), cwd=None, extra_env=None):
         e = env()
         self.name = os.path.basename(program)
-        self._out = tempfile.TemporaryFile(dir=e.scratch)
-        self._err = tempfile.TemporaryFile(dir=e.scratch)
-        environment = dict(os.environ)
-        environment.update(extra_env or {})
-        self.popen = subprocess.Popen(
-            [e.wine_run, e.prefix, program] + [str(a) for a in args],
+        super().__init__(
+            [e.wine_run, e.prefix, program, *args],
+            dict(os.environ, **(extra_env or {})),
             cwd=cwd or os.path.dirname(program) or None,
-            stdin=subprocess.DEVNULL,
-            stdout=self._out,
-            stderr=self._err,
-            env=environment,
-            start_new_session=True,
+            scratch=e.scratch,
         )
-        self.pid = self.popen.pid
-
-    def running(self):
-        return self.popen.poll() is None
 
     def wait(self, timeout=30):
         """The exit code; fails the test when the program is still running after timeout s."""
         try:
-            return self.popen.wait(timeout)
+            return super().wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(
                 "%s still running after %s s; stderr: %s"
                 % (self.name, timeout, self.stderr()[-800:])
             )
 
-    def _read(self, stream):
-        stream.flush()
-        stream.seek(0)
-        return stream.read().decode("utf-8", "replace")
-
-    def stdout(self):
-        return self._read(self._out)
-
-    def stderr(self):
-        return self._read(self._err)
-
     def cpu_seconds(self):
         """User plus system CPU time of the process (all its threads) so far."""
         return cpu_seconds(self.pid)
-
-    def kill(self):
-        if self.running():
-            try:
-                os.killpg(self.popen.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.popen.wait(10)
-
-    def close(self):
-        self.kill()
-        self._out.close()
-        self._err.close()
 
 
 def cpu_seconds(pid):

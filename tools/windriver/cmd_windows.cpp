@@ -60,6 +60,11 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM)
     return TRUE;
 }
 
+// How long wait lets a window it found finish its creation: well below the 2 s that the
+// programs wait for a held file, so that a caller who frees the file once the window exists
+// is still in time.
+constexpr UINT kSettleMs = 500;
+
 // The window filter and the --timeout of wait and msgbox.
 bool WaitArgs(const CommandArgs& args, WindowFilter* filter, unsigned long long* timeout)
 {
@@ -80,6 +85,12 @@ int CmdWait(const CommandArgs& args)
     if (window == nullptr) {
         return kNotFound;
     }
+    // A window is listed from the moment it is created, before its controls exist and before
+    // it is shown. Its thread answers a sent message only once it is past that and pumps
+    // messages, so an answer to WM_NULL means the window is ready for the caller's next
+    // command. A thread busy for longer (a program that reads a held file before its loop)
+    // is waited for only briefly: a caller may mean to act while it is busy.
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kSettleMs, nullptr);
     WriteLine(FormatHandle(window));
     return kOk;
 }

@@ -4,11 +4,12 @@
 
 #include "driver_io.h"
 
-CommandArgs SplitArgs(int count, wchar_t** args, const std::vector<std::wstring>& flags)
+CommandArgs SplitArgs(const std::vector<std::wstring>& args, const std::vector<std::wstring>& flags)
 {
     CommandArgs split;
-    for (int i = 0; i < count; ++i) {
-        std::wstring arg = args[i];
+    std::size_t count = args.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::wstring& arg = args[i];
         if (arg.size() > 2 && arg.compare(0, 2, L"--") == 0) {
             std::wstring name = arg.substr(2);
             bool isFlag = std::find(flags.begin(), flags.end(), name) != flags.end();

@@ -12,7 +12,8 @@ struct CommandArgs {
 };
 
 // Option names in flags take no value; every other "--name" takes the next argument.
-CommandArgs SplitArgs(int count, wchar_t** args, const std::vector<std::wstring>& flags);
+CommandArgs SplitArgs(const std::vector<std::wstring>& args,
+                      const std::vector<std::wstring>& flags);
 
 bool HasOption(const CommandArgs& args, const wchar_t* name);
 // The option's text (percent-decoded), or fallback when it is absent.

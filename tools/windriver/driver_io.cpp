@@ -5,6 +5,8 @@
 
 namespace {
 
+CapturedOutput* capturing = nullptr;
+
 void WriteUtf8(DWORD stream, const std::wstring& text)
 {
     if (text.empty()) {
@@ -18,6 +20,11 @@ void WriteUtf8(DWORD stream, const std::wstring& text)
     std::vector<char> bytes(size);
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
                         nullptr, nullptr);
+    if (capturing != nullptr) {
+        std::string& into = stream == STD_ERROR_HANDLE ? capturing->err : capturing->out;
+        into.append(bytes.data(), bytes.size());
+        return;
+    }
     HANDLE out = GetStdHandle(stream);
     if (out == INVALID_HANDLE_VALUE || out == nullptr) {
         return;
@@ -49,6 +56,28 @@ void WriteErr(const std::wstring& text)
     WriteUtf8(STD_ERROR_HANDLE, L"windriver: " + text + L"\n");
 }
 
+void BeginCapture(CapturedOutput* capture) { capturing = capture; }
+void EndCapture() { capturing = nullptr; }
+
+void WriteRaw(const std::string& bytes)
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == INVALID_HANDLE_VALUE || out == nullptr) {
+        return;
+    }
+    // A pipe may take less than all in one call.
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        if (!WriteFile(out, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,
+                       nullptr) ||
+            written == 0) {
+            return;
+        }
+        done += written;
+    }
+}
+
 std::wstring EscapeField(const std::wstring& text)
 {
     std::wstring escaped;
@@ -73,6 +102,21 @@ std::wstring EscapeField(const std::wstring& text)
     return escaped;
 }
 
+std::wstring FromUtf8(const std::string& bytes)
+{
+    if (bytes.empty()) {
+        return std::wstring();
+    }
+    int size =
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(size > 0 ? size : 0, L'\0');
+    if (size > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                            size);
+    }
+    return text;
+}
+
 std::wstring DecodeArgument(const wchar_t* argument)
 {
     // Wine hands us the arguments in the prefix's ANSI code page; percent-encoding keeps
@@ -91,17 +135,7 @@ std::wstring DecodeArgument(const wchar_t* argument)
             bytes.append(utf8, n > 0 ? n : 0);
         }
     }
-    if (bytes.empty()) {
-        return std::wstring();
-    }
-    int size =
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(size > 0 ? size : 0, L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                            size);
-    }
-    return text;
+    return FromUtf8(bytes);
 }
 
 bool ParseNumber(const wchar_t* text, unsigned long long* value)

@@ -8,8 +8,23 @@ void WriteOut(const std::wstring& text);
 void WriteLine(const std::wstring& text);
 void WriteErr(const std::wstring& text);
 
+// While a capture is on, WriteOut, WriteLine and WriteErr collect their UTF-8 bytes here
+// instead of writing them, so that serve mode can frame one command's answer.
+struct CapturedOutput {
+    std::string out;
+    std::string err;
+};
+void BeginCapture(CapturedOutput* capture);
+void EndCapture();
+
+// Bytes as they are, to the real standard output.
+void WriteRaw(const std::string& bytes);
+
 // Tabs, line breaks and backslashes as \t, \n, \r, \\ so that one record stays one line.
 std::wstring EscapeField(const std::wstring& text);
+
+// UTF-8 bytes as text.
+std::wstring FromUtf8(const std::string& bytes);
 
 // "%XX" sequences become bytes; the bytes are then read as UTF-8.
 std::wstring DecodeArgument(const wchar_t* argument);

@@ -23,6 +23,9 @@ enum : int {
 };
 
 constexpr wchar_t kClass[] = L"WindriverProbe";
+// Milliseconds the probe spends in WM_CREATE before it makes its controls, as a slow program
+// does: its window is listed by then, but neither complete nor shown.
+constexpr wchar_t kCreateDelayVariable[] = L"PROBE_CREATE_DELAY_MS";
 
 HINSTANCE probeInstance;
 
@@ -94,9 +97,14 @@ void OnCommand(HWND window, int id, int code)
 LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
+    case WM_CREATE: {
+        wchar_t delay[16] = {};
+        if (GetEnvironmentVariableW(kCreateDelayVariable, delay, 16) > 0) {
+            Sleep(static_cast<DWORD>(_wtoi(delay)));
+        }
         CreateControls(window);
         return 0;
+    }
     case WM_COMMAND:
         OnCommand(window, LOWORD(wParam), HIWORD(wParam));
         return 0;

@@ -1,11 +1,13 @@
-// windriver: drives the windows of other programs in the same Wine prefix, one command per
-// run, for the end-to-end tests. Results go to stdout as UTF-8; the exit code says how the
-// command went (0 done, 1 not found or timed out, 2 bad arguments, 3 the call failed).
+// windriver: drives the windows of other programs in the same Wine prefix, for the
+// end-to-end tests and the launcher. One command per run, or many with `windriver serve`.
+// Results go to stdout as UTF-8; the exit code says how the command went (0 done, 1 not
+// found or timed out, 2 bad arguments, 3 the call failed).
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "driver_io.h"
+#include "serve.h"
 
 namespace {
 
@@ -14,6 +16,9 @@ struct Command {
     int (*run)(const CommandArgs&);
     std::vector<std::wstring> flags;
     const wchar_t* usage;
+    // Commands whose output streams while they run (a "ready" line first, or a window that
+    // lives until it is closed) have their own process: serve mode answers only at the end.
+    bool ownProcess = false;
 };
 
 const Command kCommands[] = {
@@ -43,31 +48,48 @@ const Command kCommands[] = {
     {L"clip-get", CmdClipGet, {}, L"clip-get"},
     {L"clip-set", CmdClipSet, {}, L"clip-set TEXT"},
     {L"clip-clear", CmdClipClear, {}, L"clip-clear"},
-    {L"clip-wait", CmdClipWait, {}, L"clip-wait [--timeout MS]"},
-    {L"clip-watch", CmdClipWatch, {}, L"clip-watch [--timeout MS]"},
+    {L"clip-wait", CmdClipWait, {}, L"clip-wait [--timeout MS]", true},
+    {L"clip-watch", CmdClipWatch, {}, L"clip-watch [--timeout MS]", true},
     {L"waitexit", CmdWaitExit, {}, L"waitexit PID [--timeout MS]"},
-    {L"keeper", CmdKeeper, {L"shared"}, L"keeper [--title T] [--hold PATH [--shared]]"},
-    {L"run", CmdRun, {}, L"run PROGRAM [ARGS...]"},
+    {L"keeper", CmdKeeper, {L"shared"}, L"keeper [--title T] [--hold PATH [--shared]]", true},
+    {L"run", CmdRun, {}, L"run PROGRAM [ARGS...]", true},
 };
 
-// A Wine program whose server goes away ends with exit code 0 and nothing printed, just
-// like a command that succeeded silently. When WINDRIVER_END_MARK is set, a last stderr line
-// "windriver end N" tells a caller that the command really ran to its end.
-void MarkEnd(int status)
-{
-    if (GetEnvironmentVariableW(L"WINDRIVER_END_MARK", nullptr, 0) == 0) {
-        return;
-    }
-    WriteErr(L"end " + std::to_wstring(status));
-}
+bool serving = false;
 
 void PrintUsage()
 {
-    std::wstring usage = L"usage: windriver COMMAND ARGS...  (texts percent-encoded UTF-8)\n";
+    std::wstring usage = L"usage: windriver COMMAND ARGS...  (texts percent-encoded UTF-8)\n"
+                         L"       windriver serve  (one COMMAND ARGS... per line on stdin)\n";
     for (const Command& command : kCommands) {
         usage += std::wstring(L"  ") + command.usage + L"\n";
     }
     WriteErr(usage);
+}
+
+int RunCommand(const std::vector<std::wstring>& words)
+{
+    const std::wstring& name = words[0];
+    for (const Command& command : kCommands) {
+        if (name != command.name) {
+            continue;
+        }
+        if (serving && command.ownProcess) {
+            WriteErr(name + L" streams its output: run it as a command of its own, not served");
+            return kUsage;
+        }
+        std::vector<std::wstring> rest(words.begin() + 1, words.end());
+        int status = command.run(SplitArgs(rest, command.flags));
+        if (status == kUsage) {
+            WriteErr(std::wstring(L"usage: windriver ") + command.usage);
+        }
+        return status;
+    }
+    WriteErr(L"unknown command " + name);
+    if (!serving) {
+        PrintUsage();
+    }
+    return kUsage;
 }
 
 }  // namespace
@@ -78,19 +100,10 @@ int wmain(int argc, wchar_t** argv)
         PrintUsage();
         return kUsage;
     }
-    std::wstring name = argv[1];
-    for (const Command& command : kCommands) {
-        if (name != command.name) {
-            continue;
-        }
-        int status = command.run(SplitArgs(argc - 2, argv + 2, command.flags));
-        if (status == kUsage) {
-            WriteErr(std::wstring(L"usage: windriver ") + command.usage);
-        }
-        MarkEnd(status);
-        return status;
+    std::vector<std::wstring> words(argv + 1, argv + argc);
+    if (words[0] == L"serve" && words.size() == 1) {
+        serving = true;
+        return Serve(RunCommand);
     }
-    WriteErr(L"unknown command " + name);
-    PrintUsage();
-    return kUsage;
+    return RunCommand(words);
 }
