@@ -2,7 +2,8 @@
 # install.sh WIN_TREE PREFIX: installs Gondrel for Linux desktop use (make install).
 #   PREFIX/lib/gondrel/           the Windows programs, the launcher's Python package
 #   PREFIX/lib/gondrel/helpers/   window driver, shortcut starter, replay tool
-#   PREFIX/lib/gondrel/contract/  the ids, texts and Wine settings the launcher shares with them
+#   PREFIX/lib/gondrel/contract/  the ids, texts and names the launcher shares with them
+#                                 (the build's contract.json) and the Wine settings
 #   PREFIX/bin/                   gondrel and gondrel-settings
 # An existing PREFIX/lib/gondrel/settings.ini (what gondrel-settings saved) stays. DESTDIR,
 # when set, is put in front of every path, for building packages.
@@ -19,6 +20,7 @@ lib=$prefix/lib/gondrel
 for program in gondrel.exe settings.exe gpsapi.dll BTHUTIL.dll bttray.exe; do
   [ -f "$tree/bin/$program" ] || { echo "install: $tree/bin/$program is missing; build first (make win)" >&2; exit 1; }
 done
+[ -f "$tree/contract.json" ] || { echo "install: $tree/contract.json is missing; build first (make win)" >&2; exit 1; }
 [ -f "$tree/bin/map-host.txt" ] || { echo "install: $tree/bin/map-host.txt is missing; build first (make win)" >&2; exit 1; }
 for helper in windriver.exe shortcut-launch.exe; do
   [ -f "$tree/tools/$helper" ] || { echo "install: $tree/tools/$helper is missing; build first (make win)" >&2; exit 1; }
@@ -36,9 +38,7 @@ mkdir -p "$lib/gondrel_launcher"
 install -m 0644 "$source"/launcher/gondrel_launcher/*.py "$lib/gondrel_launcher/"
 rm -rf "$lib/contract"
 mkdir -p "$lib/contract"
-install -m 0644 "$source"/resources/*.rc "$source"/resources/*_ids.h \
-  "$source/resources/version.h" "$source/platform/bttray/tray_names.h" "$source/tools/wine.env" \
-  "$source/common/sharing_retry.h" "$lib/contract/"
+install -m 0644 "$tree/contract.json" "$source/tools/wine.env" "$lib/contract/"
 install -m 0755 "$source/bin/gondrel" "$source/bin/gondrel-settings" "$prefix/bin/"
 echo "installed Gondrel in $lib; the commands gondrel and gondrel-settings in $prefix/bin"
 if [ -z "${DESTDIR:-}" ] && [ "${GONDREL_NO_SETUP:-0}" != 1 ]; then
