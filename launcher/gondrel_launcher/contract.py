@@ -10,8 +10,9 @@ contract.json holds {"format": 1, "sources": [the files it was made from],
 "dialogs": {id: {"caption": text, "class": text or null, "controls": {id: text}}}},
 "ce_shell": {name: number}, "tray_names"|"radio_store"|"sharing_retry": {name: value}}, ids
 of the tables as decimal texts. make install puts it and wine.env into contract/ beside this
-package. Otherwise it is GONDREL_CONTRACT, else build/win/contract.json of the source tree;
-such a file made before one of its sources last changed is refused as stale."""
+package, where the installed launcher reads it. A launcher in a source tree reads the one
+GONDREL_CONTRACT names, else build/win/contract.json; such a file made before one of its
+sources last changed is refused as stale."""
 import functools
 import json
 import os
@@ -46,11 +47,12 @@ def path(name, folder):
 
 
 def data_path():
-    """The contract.json to read, and whether it comes from a build (and may be stale)."""
-    if os.environ.get("GONDREL_CONTRACT"):
-        return os.path.abspath(os.environ["GONDREL_CONTRACT"]), True
+    """The contract.json to read, and whether it comes from a build (and may be stale). An
+    installed launcher reads its own, whatever the environment says."""
     if os.path.isdir(_INSTALLED):
         return os.path.join(_INSTALLED, "contract.json"), False
+    if os.environ.get("GONDREL_CONTRACT"):
+        return os.path.abspath(os.environ["GONDREL_CONTRACT"]), True
     return os.path.join(_TREE, "build", "win", "contract.json"), True
 
 
