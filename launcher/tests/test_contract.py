@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,6 +25,8 @@ LOOKUP = re.compile(PROGRAM + r"\.(id|string|caption|window_class|control_text)\
 RECEIVERS = {"GONDREL": "gondrel", "SETTINGS": "settings"}
 SHELL_LOOKUP = re.compile(r"\bcontract (gondrel|settings) (id|string) (\w+)")
 CONSTANT = re.compile(r'\["(k[A-Z]\w*)"\]')
+with open(os.path.join(REPO, "resources", "version.h"), encoding="utf-8") as f:
+    VERSION = re.search(r'GONDREL_VERSION_TEXT "([^"]+)"', f.read()).group(1)
 
 
 def user_files():
@@ -71,20 +74,18 @@ class TheBuiltData(unittest.TestCase):
 
     def test_texts_and_names_as_written(self):
         gondrel, settings = contract.resources("gondrel"), contract.resources("settings")
-        with open(os.path.join(REPO, "resources", "version.h"), encoding="utf-8") as f:
-            version = re.search(r'GONDREL_VERSION_TEXT "([^"]+)"', f.read()).group(1)
         cases = [
             (
                 gondrel.string("IDS_COORDINATES_COPIED"),
                 "Coordinates copied in your clipboard succefully!",
             ),
-            (gondrel.control_text("IDD_STATUS", "IDC_VERSION"), f"Gondrel {version}"),
+            (gondrel.control_text("IDD_STATUS", "IDC_VERSION"), f"Gondrel {VERSION}"),
             (gondrel.control_text("IDD_STATUS", "IDC_STATUS_LINE"), ""),
             (gondrel.caption("IDD_STATUS"), ""),
             (gondrel.window_class("IDD_STATUS"), None),
             (
                 settings.control_text("IDD_EDITOR_SMARTPHONE", "IDC_ABOUT"),
-                f"Gondrel {version} settings",
+                f"Gondrel {VERSION} settings",
             ),
             (settings.window_class("IDD_SHORTCUT_NAME").lower(), "dialog"),
             (contract.ce_shell().id("CEMB_PRESSITEM"), 0x0400 + 500),
@@ -271,6 +272,101 @@ class TheReader(unittest.TestCase):
         self.assertEqual(
             f"gondrel: {self.output} is missing: build Gondrel (make)\n", result.stderr
         )
+
+
+# A project of the contract rules alone, over a throwaway copy of the files they read.
+BUILD_PROJECT = """cmake_minimum_required(VERSION 3.25)
+project(contract_check LANGUAGES CXX)
+set(GONDREL_VERSION_MAJOR 1)
+set(GONDREL_VERSION_MINOR 0)
+include(cmake/Contract.cmake)
+gondrel_contract_data()
+"""
+BUILD_FOLDERS = ("cmake", "common", "resources", "platform/ce", "platform/bttray")
+BUILD_FOLDERS += ("platform/bthutil", "tools/contract")
+
+
+class TheBuild(unittest.TestCase):
+    """contract.json is written again whenever a file it is made from changes."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.source = os.path.join(folder.name, "src")
+        self.build = os.path.join(folder.name, "build")
+        for name in BUILD_FOLDERS:
+            shutil.copytree(os.path.join(REPO, name), os.path.join(self.source, name))
+        with open(os.path.join(self.source, "CMakeLists.txt"), "w") as f:
+            f.write(BUILD_PROJECT)
+        subprocess.run(
+            ["cmake", "-S", self.source, "-B", self.build, "-G", "Ninja"]
+            + ["-DCMAKE_CXX_COMPILER=clang++"],
+            check=True,
+            capture_output=True,
+        )
+        self.output = os.path.join(self.build, "contract.json")
+        self.ninja()
+
+    def ninja(self):
+        return subprocess.run(
+            ["ninja", "-C", self.build, "contract.json"],
+            check=True,
+            capture_output=True,
+            text=True,
+        ).stdout
+
+    def test_every_source_and_an_added_id_or_text(self):
+        for source in contract.load(self.output)["sources"]:
+            with self.subTest(os.path.relpath(source, self.source)):
+                now = time.time_ns()  # newer than the data, older than its next writing
+                os.utime(source, ns=(now, now))
+                self.assertIn("Writing the contract data", self.ninja())
+                contract.load(self.output)  # not stale
+
+        # One edit at a time, each through its own way in: the id list (configure), the
+        # script, a header only windres reads, a header only contract_dump is compiled with.
+        def gondrel(data):
+            return contract.Resources(data["gondrel"], "copy")
+
+        edits = [
+            (
+                "resources/gondrel_ids.h",
+                "",
+                "#define IDC_ADDED 4242\n",
+                4242,
+                lambda data: gondrel(data).id("IDC_ADDED"),
+            ),
+            (
+                "resources/gondrel.rc",
+                '"Saving..."',
+                '"Saving now..."',
+                "Saving now...",
+                lambda data: gondrel(data).string("IDS_SAVING"),
+            ),
+            (
+                "resources/version.h",
+                '_TEXT "',
+                '_TEXT "7.',
+                f"Gondrel 7.{VERSION}",
+                lambda data: gondrel(data).control_text("IDD_STATUS", "IDC_VERSION"),
+            ),
+            (
+                "platform/bttray/tray_names.h",
+                "RadioOn = 1",
+                "RadioOn = 3",
+                3,
+                lambda data: data["tray_names"]["kTrayRadioOn"],
+            ),
+        ]
+        for name, old, new, expected, read in edits:
+            with self.subTest(name):
+                path = os.path.join(self.source, name)
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text.replace(old, new) if old else text + new)
+                self.ninja()
+                self.assertEqual(expected, read(contract.load(self.output)))
 
 
 class WineSettings(unittest.TestCase):
