@@ -205,8 +205,11 @@ class TheGenerator(unittest.TestCase):
             f.write("old")
         with open(self.gondrel_res, "rb") as f:
             whole = f.read()
-        cases = [("cut", whole[: len(whole) - 40], "not a resource file|is cut short")]
-        cases.append(("missing", None, "cannot be read"))
+        cases = [
+            ("cut", whole[: len(whole) - 40], "not a resource file|is cut short"),
+            ("empty", b"", "is empty"),
+            ("missing", None, "cannot be read"),
+        ]
         for name, content, message in cases:
             with self.subTest(name):
                 broken = os.path.join(self.folder, f"{name}.res")

@@ -42,7 +42,8 @@ void AppendUnit(std::string& out, std::uint32_t unit)
     }
 }
 
-// A JSON string of UTF-16 or UTF-32 text; everything outside printable ASCII as \u escapes.
+// A JSON string of UTF-16 or UTF-32 text (the resources' and wchar_t constants'); everything
+// outside printable ASCII as \u escapes.
 template <typename Char>
 std::string Quoted(std::basic_string_view<Char> text)
 {
@@ -59,7 +60,20 @@ std::string Quoted(std::basic_string_view<Char> text)
     return out + "\"";
 }
 
-std::string Quoted(std::string_view text) { return Quoted<char>(text); }
+// A JSON string of UTF-8 text (names, paths): bytes beyond ASCII pass as they are.
+std::string Quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            out += c;
+        } else {
+            AppendUnit(out, byte);
+        }
+    }
+    return out + "\"";
+}
 std::string Quoted(const std::u16string& text) { return Quoted<char16_t>(text); }
 std::string Quoted(const wchar_t* text) { return Quoted<wchar_t>(text); }
 
@@ -104,6 +118,14 @@ std::string Dialogs(const std::map<std::uint16_t, DialogTexts>& dialogs)
     return Object(members);
 }
 
+// A header's constant as a member: its name, and its text or number.
+std::string Written(const wchar_t* text) { return Quoted(text); }
+std::string Written(std::uint32_t number) { return std::to_string(number); }
+#define CONSTANT(name)                                                                             \
+    {                                                                                              \
+        Quoted(#name), Written(name)                                                               \
+    }
+
 bool Program(const char* resPath, std::span<const NamedNumber> ids, std::string& json)
 {
     ResourceTexts texts;
@@ -146,17 +168,12 @@ int main(int argc, char** argv)
         {Quoted("gondrel"), gondrel},
         {Quoted("settings"), settings},
         {Quoted("ce_shell"), Ids(CeShellIds())},
-        {Quoted("tray_names"), Object({{Quoted("kTrayWindowClass"), Quoted(kTrayWindowClass)},
-                                       {Quoted("kStackStatusMessage"), Quoted(kStackStatusMessage)},
-                                       {Quoted("kRadioOnMessage"), Quoted(kRadioOnMessage)},
-                                       {Quoted("kRadioOffMessage"), Quoted(kRadioOffMessage)},
-                                       {Quoted("kTrayRadioOff"), std::to_string(kTrayRadioOff)},
-                                       {Quoted("kTrayRadioOn"), std::to_string(kTrayRadioOn)}})},
-        {Quoted("radio_store"), Object({{Quoted("kRadioModeKey"), Quoted(kRadioModeKey)},
-                                        {Quoted("kRadioModeValue"), Quoted(kRadioModeValue)}})},
+        {Quoted("tray_names"), Object({CONSTANT(kTrayWindowClass), CONSTANT(kStackStatusMessage),
+                                       CONSTANT(kRadioOnMessage), CONSTANT(kRadioOffMessage),
+                                       CONSTANT(kTrayRadioOff), CONSTANT(kTrayRadioOn)})},
+        {Quoted("radio_store"), Object({CONSTANT(kRadioModeKey), CONSTANT(kRadioModeValue)})},
         {Quoted("sharing_retry"),
-         Object({{Quoted("kSharingRetryMs"), std::to_string(kSharingRetryMs)},
-                 {Quoted("kSharingRetryPauseMs"), std::to_string(kSharingRetryPauseMs)}})},
+         Object({CONSTANT(kSharingRetryMs), CONSTANT(kSharingRetryPauseMs)})},
     });
     // Written beside and renamed over OUTPUT, so that a reader never finds half a file and
     // a failed run leaves the old one, older than the sources, to be found stale.

@@ -14,9 +14,9 @@ constexpr std::uint16_t kOrdinalMark = 0xFFFF;
 constexpr std::uint16_t kDialogType = 5;  // RT_DIALOG
 constexpr std::uint16_t kStringType = 6;  // RT_STRING
 constexpr std::size_t kStringsPerBlock = 16;
-constexpr std::size_t kEntryFixedBytes =
-    16;                                   // data version, flags, language, version, characteristics
-constexpr std::uint32_t kSetFont = 0x40;  // DS_SETFONT: the template names a font
+// After the name: data version, memory flags, language, version, characteristics.
+constexpr std::size_t kEntryFixedBytes = 16;
+constexpr std::uint32_t kSetFont = 0x40;       // DS_SETFONT: the template names a font
 constexpr std::uint16_t kExtendedVersion = 1;  // DLGTEMPLATEEX begins with 1, 0xFFFF
 
 // A name or a number, as types, names, menus, classes and control texts are written.
@@ -85,7 +85,7 @@ struct Cursor {
     }
 };
 
-void ReadStringBlock(Cursor data, std::uint16_t block, ResourceTexts& texts)
+bool ReadStringBlock(Cursor data, std::uint16_t block, ResourceTexts& texts)
 {
     // Block n holds the strings (n - 1) * 16 to (n - 1) * 16 + 15; a length of 0 is no string.
     for (std::size_t index = 0; index < kStringsPerBlock && !data.failed; ++index) {
@@ -99,6 +99,7 @@ void ReadStringBlock(Cursor data, std::uint16_t block, ResourceTexts& texts)
             texts.strings[id] = text;
         }
     }
+    return !data.failed;
 }
 
 bool ReadDialog(Cursor data, DialogTexts& dialog)
@@ -156,6 +157,10 @@ bool ReadResourceTexts(const std::string& path, ResourceTexts& texts, std::strin
     }
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
                                            std::istreambuf_iterator<char>()};
+    if (bytes.empty()) {
+        error = path + ": is empty, not a resource file";
+        return false;
+    }
     std::size_t at = 0;
     while (at < bytes.size()) {
         Cursor header{bytes, at, bytes.size()};
@@ -173,8 +178,10 @@ bool ReadResourceTexts(const std::string& path, ResourceTexts& texts, std::strin
             return false;
         }
         const Cursor data{bytes, dataStart, dataStart + dataSize};
-        if (type.isNumber && name.isNumber && type.number == kStringType) {
-            ReadStringBlock(data, name.number, texts);
+        if (type.isNumber && name.isNumber && type.number == kStringType &&
+            !ReadStringBlock(data, name.number, texts)) {
+            error = path + ": string block " + std::to_string(name.number) + " is cut short";
+            return false;
         }
         if (type.isNumber && name.isNumber && type.number == kDialogType &&
             !ReadDialog(data, texts.dialogs[name.number])) {
