@@ -12,8 +12,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "resource_texts.h"
 
@@ -24,109 +25,89 @@
 
 namespace {
 
+using Json = nlohmann::ordered_json;  // members in the order written, for a reader's eye
+
 constexpr int kFormat = 1;  // contract.py reads this layout and no other
 
-void AppendUnit(std::string& out, std::uint32_t unit)
+void AppendUtf8(std::string& out, char32_t point)
 {
-    constexpr char kHex[] = "0123456789abcdef";
-    if (unit == '"' || unit == '\\') {
-        out += '\\';
-        out += static_cast<char>(unit);
-    } else if (unit >= 0x20 && unit < 0x7F) {
-        out += static_cast<char>(unit);
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | point >> 6);
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | point >> 12);
+        out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
     } else {
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            out += kHex[(unit >> shift) & 0xF];
-        }
+        out += static_cast<char>(0xF0 | point >> 18);
+        out += static_cast<char>(0x80 | (point >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
     }
 }
 
-// A JSON string of UTF-16 or UTF-32 text (the resources' and wchar_t constants'); everything
-// outside printable ASCII as \u escapes.
+// UTF-8 of the resources' UTF-16 texts (a surrogate pair is one letter) and of the headers'
+// wchar_t texts (UTF-32 on the building machine).
 template <typename Char>
-std::string Quoted(std::basic_string_view<Char> text)
+std::string Utf8(std::basic_string_view<Char> text)
 {
-    std::string out = "\"";
-    for (const Char c : text) {
-        const auto unit = static_cast<std::uint32_t>(c);
-        if (unit > 0xFFFF) {
-            AppendUnit(out, 0xD800 + ((unit - 0x10000) >> 10));
-            AppendUnit(out, 0xDC00 + ((unit - 0x10000) & 0x3FF));
-        } else {
-            AppendUnit(out, unit);
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        auto point = static_cast<char32_t>(text[at]);
+        const bool pair = point >= 0xD800 && point < 0xDC00 && at + 1 < text.size() &&
+                          text[at + 1] >= 0xDC00 && text[at + 1] < 0xE000;
+        if (pair) {
+            point = 0x10000 + ((point - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+            ++at;
         }
+        AppendUtf8(out, point);
     }
-    return out + "\"";
+    return out;
 }
 
-// A JSON string of UTF-8 text (names, paths): bytes beyond ASCII pass as they are.
-std::string Quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            out += c;
-        } else {
-            AppendUnit(out, byte);
-        }
-    }
-    return out + "\"";
-}
-std::string Quoted(const std::u16string& text) { return Quoted<char16_t>(text); }
-std::string Quoted(const wchar_t* text) { return Quoted<wchar_t>(text); }
+std::string Utf8(const std::u16string& text) { return Utf8<char16_t>(text); }
 
-// {"a": 1, "b": 2} from pairs of a quoted name and a written value.
-std::string Object(const std::vector<std::pair<std::string, std::string>>& members)
-{
-    std::string out = "{";
-    for (const auto& [name, value] : members) {
-        out += (out.size() > 1 ? ", " : "") + name + ": " + value;
-    }
-    return out + "}";
-}
-
-std::string Ids(std::span<const NamedNumber> ids)
-{
-    std::vector<std::pair<std::string, std::string>> members;
-    for (const NamedNumber& id : ids) {
-        members.emplace_back(Quoted(id.name), std::to_string(id.value));
-    }
-    return Object(members);
-}
-
-std::string Texts(const std::map<std::uint16_t, std::u16string>& texts)
-{
-    std::vector<std::pair<std::string, std::string>> members;
-    for (const auto& [id, text] : texts) {
-        members.emplace_back(Quoted(std::to_string(id)), Quoted(text));
-    }
-    return Object(members);
-}
-
-std::string Dialogs(const std::map<std::uint16_t, DialogTexts>& dialogs)
-{
-    std::vector<std::pair<std::string, std::string>> members;
-    for (const auto& [id, dialog] : dialogs) {
-        const std::string windowClass = dialog.windowClass ? Quoted(*dialog.windowClass) : "null";
-        members.emplace_back(Quoted(std::to_string(id)),
-                             Object({{Quoted("caption"), Quoted(dialog.caption)},
-                                     {Quoted("class"), windowClass},
-                                     {Quoted("controls"), Texts(dialog.controls)}}));
-    }
-    return Object(members);
-}
-
-// A header's constant as a member: its name, and its text or number.
-std::string Written(const wchar_t* text) { return Quoted(text); }
-std::string Written(std::uint32_t number) { return std::to_string(number); }
+// A header's constant: its text or number.
+std::string Value(const wchar_t* text) { return Utf8<wchar_t>(text); }
+std::uint32_t Value(std::uint32_t number) { return number; }
 #define CONSTANT(name)                                                                             \
     {                                                                                              \
-        Quoted(#name), Written(name)                                                               \
+#name, Value(name)                                                                         \
     }
 
-bool Program(const char* resPath, std::span<const NamedNumber> ids, std::string& json)
+Json Ids(std::span<const NamedNumber> ids)
+{
+    Json out = Json::object();
+    for (const NamedNumber& id : ids) {
+        out[id.name] = id.value;
+    }
+    return out;
+}
+
+Json Texts(const std::map<std::uint16_t, std::u16string>& texts)
+{
+    Json out = Json::object();
+    for (const auto& [id, text] : texts) {
+        out[std::to_string(id)] = Utf8(text);
+    }
+    return out;
+}
+
+Json Dialogs(const std::map<std::uint16_t, DialogTexts>& dialogs)
+{
+    Json out = Json::object();
+    for (const auto& [id, dialog] : dialogs) {
+        out[std::to_string(id)] = {
+            {"caption", Utf8(dialog.caption)},
+            {"class", dialog.windowClass ? Json(Utf8(*dialog.windowClass)) : Json()},
+            {"controls", Texts(dialog.controls)}};
+    }
+    return out;
+}
+
+bool Program(const char* resPath, std::span<const NamedNumber> ids, Json& json)
 {
     ResourceTexts texts;
     std::string error;
@@ -134,19 +115,9 @@ bool Program(const char* resPath, std::span<const NamedNumber> ids, std::string&
         std::fprintf(stderr, "contract_dump: %s\n", error.c_str());
         return false;
     }
-    json = Object({{Quoted("ids"), Ids(ids)},
-                   {Quoted("strings"), Texts(texts.strings)},
-                   {Quoted("dialogs"), Dialogs(texts.dialogs)}});
+    json = {
+        {"ids", Ids(ids)}, {"strings", Texts(texts.strings)}, {"dialogs", Dialogs(texts.dialogs)}};
     return true;
-}
-
-std::string Sources(int count, char** paths)
-{
-    std::string out = "[";
-    for (int index = 0; index < count; ++index) {
-        out += (index > 0 ? ", " : "") + Quoted(std::string_view(paths[index]));
-    }
-    return out + "]";
 }
 
 }  // namespace
@@ -157,30 +128,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: contract_dump OUTPUT GONDREL_RES SETTINGS_RES SOURCE...\n");
         return 2;
     }
-    std::string gondrel;
-    std::string settings;
+    Json gondrel;
+    Json settings;
     if (!Program(argv[2], GondrelIds(), gondrel) || !Program(argv[3], SettingsIds(), settings)) {
         return 1;
     }
-    const std::string json = Object({
-        {Quoted("format"), std::to_string(kFormat)},
-        {Quoted("sources"), Sources(argc - 4, argv + 4)},
-        {Quoted("gondrel"), gondrel},
-        {Quoted("settings"), settings},
-        {Quoted("ce_shell"), Ids(CeShellIds())},
-        {Quoted("tray_names"), Object({CONSTANT(kTrayWindowClass), CONSTANT(kStackStatusMessage),
-                                       CONSTANT(kRadioOnMessage), CONSTANT(kRadioOffMessage),
-                                       CONSTANT(kTrayRadioOff), CONSTANT(kTrayRadioOn)})},
-        {Quoted("radio_store"), Object({CONSTANT(kRadioModeKey), CONSTANT(kRadioModeValue)})},
-        {Quoted("sharing_retry"),
-         Object({CONSTANT(kSharingRetryMs), CONSTANT(kSharingRetryPauseMs)})},
-    });
+    const Json json = {
+        {"format", kFormat},
+        {"sources", std::vector<std::string>(argv + 4, argv + argc)},
+        {"gondrel", gondrel},
+        {"settings", settings},
+        {"ce_shell", Ids(CeShellIds())},
+        {"tray_names",
+         {CONSTANT(kTrayWindowClass), CONSTANT(kStackStatusMessage), CONSTANT(kRadioOnMessage),
+          CONSTANT(kRadioOffMessage), CONSTANT(kTrayRadioOff), CONSTANT(kTrayRadioOn)}},
+        {"radio_store", {CONSTANT(kRadioModeKey), CONSTANT(kRadioModeValue)}},
+        {"sharing_retry", {CONSTANT(kSharingRetryMs), CONSTANT(kSharingRetryPauseMs)}},
+    };
     // Written beside and renamed over OUTPUT, so that a reader never finds half a file and
     // a failed run leaves the old one, older than the sources, to be found stale.
     const std::string partial = std::string(argv[1]) + ".partial";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << json << '\n';
+        out << json.dump(1, ' ', false, Json::error_handler_t::replace) << '\n';
         if (!out.flush()) {
             std::fprintf(stderr, "contract_dump: cannot write %s\n", partial.c_str());
             return 1;
