@@ -2,7 +2,8 @@
 # install.sh WIN_TREE PREFIX: installs Gondrel for Linux desktop use (make install).
 #   PREFIX/lib/gondrel/           the Windows programs
 #   PREFIX/lib/gondrel/helpers/   window driver, shortcut starter, replay tool
-#   PREFIX/lib/gondrel/contract/  the ids, texts and Wine settings the launcher shares with them
+#   PREFIX/lib/gondrel/contract/  the ids, texts and names the launcher shares with them
+#                                 (the build's contract.json) and the Wine settings
 #   PREFIX/lib/gondrel/venv/      the launcher: a Python environment of its own over Debian's
 #                                 Python, its package installed there from launcher/pyproject.toml
 #   PREFIX/bin/                   gondrel and gondrel-settings, the environment's commands
@@ -21,6 +22,7 @@ lib=$prefix/lib/gondrel
 for program in gondrel.exe settings.exe gpsapi.dll BTHUTIL.dll bttray.exe; do
   [ -f "$tree/bin/$program" ] || { echo "install: $tree/bin/$program is missing; build first (make win)" >&2; exit 1; }
 done
+[ -f "$tree/contract.json" ] || { echo "install: $tree/contract.json is missing; build first (make win)" >&2; exit 1; }
 [ -f "$tree/bin/map-host.txt" ] || { echo "install: $tree/bin/map-host.txt is missing; build first (make win)" >&2; exit 1; }
 for helper in windriver.exe shortcut-launch.exe; do
   [ -f "$tree/tools/$helper" ] || { echo "install: $tree/tools/$helper is missing; build first (make win)" >&2; exit 1; }
@@ -42,9 +44,7 @@ install -m 0644 "$tree/tools/windriver.exe" "$tree/tools/shortcut-launch.exe" "$
 install -m 0755 "$source/tools/nmea_replay.py" "$lib/helpers/"
 rm -rf "$lib/contract"
 mkdir -p "$lib/contract"
-install -m 0644 "$source"/resources/*.rc "$source"/resources/*_ids.h \
-  "$source/resources/version.h" "$source/platform/bttray/tray_names.h" "$source/tools/wine.env" \
-  "$source/common/sharing_retry.h" "$lib/contract/"
+install -m 0644 "$tree/contract.json" "$source/tools/wine.env" "$lib/contract/"
 
 # The launcher. Debian lets pip install only into an environment of its own (PEP 668); this
 # one sees Debian's packages, so pip, setuptools and wheel come from there, and nothing is

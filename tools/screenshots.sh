@@ -41,8 +41,8 @@ DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 
 wine_run() { "$here/wine-run.sh" "$prefix" "$@"; }
-# Ids and texts as the resource scripts give them.
-contract() { python3 "$here/../launcher/gondrel_launcher/contract.py" "$@"; }
+# Ids and texts as the tree's programs were built with them (its contract data).
+contract() { GONDREL_CONTRACT=$tree/contract.json python3 "$here/../launcher/gondrel_launcher/contract.py" "$@"; }
 stop_button=$(contract gondrel id IDC_STOP)
 status_line=$(contract gondrel id IDC_STATUS_LINE)
 waiting=$(contract gondrel string IDS_WAITING_FOR_GPS)

@@ -478,7 +478,3 @@ def main(argv=None):
         return WINE
     except KeyboardInterrupt:
         return INTERRUPTED
-
-
-if __name__ == "__main__":
-    sys.exit(main())

@@ -201,7 +201,3 @@ def main(argv=None):
         return fault.exit_code
     except KeyboardInterrupt:
         return 130
-
-
-if __name__ == "__main__":
-    sys.exit(main())

@@ -27,6 +27,7 @@ PROGRAMS = (
     "bin/BTHUTIL.dll",
     "bin/bttray.exe",
     "bin/map-host.txt",
+    "contract.json",
     "tools/windriver.exe",
     "tools/shortcut-launch.exe",
 )

@@ -8,6 +8,7 @@
 // Backspace is the Back key (VK_TBACK).
 #include <windows.h>
 
+#include "ce_menubar_ids.h"
 #include "ce_menubar_words.h"
 
 // SHCreateMenuBar's description of the bar to create. On the 32-bit device this record
@@ -56,15 +57,7 @@ using PSHINITDLGINFO = SHINITDLGINFO*;
 #define VK_TSOFT1 VK_F1
 #define VK_TSOFT2 VK_F2
 
-// Desktop stand-in only: sent or posted to a menu bar window, presses item wParam of its
-// owner's menu bar as a click does (a popup opens, a plain item sends its command).
-// Tools use it to reach items that no key presses, such as Done.
-#define CEMB_PRESSITEM (WM_USER + 500)
-
-// The menu bar window: a hidden child of the window whose bar it stands for, with this
-// class and control id. Its text (WM_GETTEXT) describes the window's menu bar, one line
-// per item, a popup as "Text: Item, Item".
-#define CE_MENUBAR_CONTROL_ID 0xFFF0
+// The menu bar window's class (its control id and the press message: ce_menubar_ids.h).
 inline constexpr wchar_t kCeMenuBarClass[] = L"CeMenuBar";
 
 // Builds the soft-key bar of mbi->hwndParent from the RT_RCDATA resource mbi->nToolBarId

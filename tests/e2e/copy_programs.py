@@ -1,9 +1,10 @@
 """copy_programs.py copy|check TREE COPY: the programs the end-to-end tests run.
 
 The tests write and delete "settings.ini" beside the programs they start, so they run a copy
-of the win tree's programs in COPY/bin (made afresh), with COPY/tools and COPY/testing leading
-to the tree's own; the "settings.ini" a user made in TREE/bin (make settings) stays out of
-their way. copy also notes that file's state; check, after the tests, fails when it changed.
+of the win tree's programs in COPY/bin (made afresh), with COPY/tools, COPY/testing and
+COPY/contract.json leading to the tree's own; the "settings.ini" a user made in TREE/bin
+(make settings) stays out of their way. copy also notes that file's state; check, after the
+tests, fails when it changed.
 """
 
 import hashlib
@@ -28,8 +29,8 @@ def copy(tree, target):
     shutil.rmtree(target, ignore_errors=True)
     os.makedirs(os.path.join(target, "bin"))
     copy_programs(os.path.join(tree, "bin"), os.path.join(target, "bin"))
-    for folder in ("tools", "testing"):
-        os.symlink(os.path.join(tree, folder), os.path.join(target, folder))
+    for name in ("tools", "testing", "contract.json"):
+        os.symlink(os.path.join(tree, name), os.path.join(target, name))
     with open(os.path.join(target, STATE), "w") as f:
         f.write(settings_state(tree))
     print(
