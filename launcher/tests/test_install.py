@@ -41,6 +41,8 @@ class PathAdviceTests(unittest.TestCase):
         for name in PROGRAMS:
             os.makedirs(os.path.dirname(os.path.join(self.tree, name)), exist_ok=True)
             open(os.path.join(self.tree, name), "wb").close()
+        # The installed commands read the contract data as they start: the build's own.
+        shutil.copyfile(os.environ["GONDREL_CONTRACT"], os.path.join(self.tree, "contract.json"))
         self.home = os.path.join(self.folder, "home")
 
     def install(self, prefix, path, destdir=True):
