@@ -101,11 +101,22 @@ def shortcut_path(name):
 
 
 def windows_path(unix_path):
-    """The path as Windows programs in the prefix see it (Wine's own winepath)."""
-    code, out, err = run("winepath", ["-w", unix_path])
-    if code != 0:
-        raise AssertionError("winepath -w %s failed: %s" % (unix_path, err))
-    return out.strip()
+    """The path as Windows programs in the prefix see it, as winepath -w gives it: under the
+    drive whose folder holds it most closely (C: the prefix's drive_c, Z: the Unix root), read
+    from the prefix's dosdevices rather than from a Wine program started for each path."""
+    path = os.path.realpath(unix_path)
+    devices = os.path.join(env().prefix, "dosdevices")
+    drive, root = None, ""
+    for name in os.listdir(devices):
+        if len(name) != 2 or name[1] != ":":
+            continue  # com1, lpt1 and the like
+        folder = os.path.realpath(os.path.join(devices, name))
+        inside = path == folder or path.startswith(folder.rstrip("/") + "/")
+        if inside and len(folder) > len(root):
+            drive, root = name.upper(), folder
+    if drive is None:
+        raise AssertionError(f"no drive of {devices} holds {path}")
+    return drive + "\\" + path[len(root) :].strip("/").replace("/", "\\")
 
 
 def flag(on):

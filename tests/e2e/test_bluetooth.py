@@ -10,6 +10,7 @@ import re
 import time
 
 import gondrel_e2e as e2e
+from gondrel_launcher.wine import windows_path
 from gondrel_e2e import wd
 from shared_names import GONDREL, RADIO, TRAY, WINE
 
@@ -63,10 +64,6 @@ def store_mode(value):
 
 def arguments(port, bluetooth=True, coordinates=False):
     return "COM%d: n 0 %d %d 1" % (port, int(bluetooth), int(coordinates))
-
-
-def windows_path(unix_path):
-    return "Z:" + unix_path.replace("/", "\\")
 
 
 class BluetoothCase(e2e.E2ETestCase):

@@ -11,6 +11,7 @@ import subprocess
 import tempfile
 
 import gondrel_e2e as e2e
+from gondrel_launcher.wine import windows_path
 from private_gpsd import free_port, start_gpsfake, stop_process_group
 from shared_names import GONDREL
 
@@ -193,11 +194,6 @@ class GpsDriverPath(e2e.E2ETestCase):
 
 def free_port_address():
     return "127.0.0.1:%d" % free_port()
-
-
-def windows_path(unix_path):
-    """The path under Wine's Z: drive, which maps the Unix root."""
-    return "Z:" + unix_path.replace("/", "\\")
 
 
 if __name__ == "__main__":
