@@ -39,7 +39,10 @@ _STOP_SECONDS = 20  # time Gondrel has to end after its window was closed
 _RADIOLESS_STOP_SECONDS = 0.2
 _LOOK_MS = 400  # how long one look for the message box waits: the pace of the checks
 _DRIVER_SECONDS = 0.15  # what one run of the window driver costs besides its own wait
-_COPY_SECONDS = 5  # time for the copied text to reach the watch once the box is up
+# Time for a copied text to reach the clipboard watch once Gondrel has shown its box or
+# ended: the watch is another Wine process, which a loaded machine may schedule late, and
+# the wait is spent only when Gondrel reported a position without copying it (a fault).
+_COPY_SECONDS = 10
 
 
 def say(text):
@@ -220,7 +223,7 @@ def _watched(started):
         if window is None:
             # Gondrel ended before its window was seen: a quick fix, answered at once.
             copied = (
-                started.clipboard.text_of(_own_processes(started.pids), 1.0)
+                started.clipboard.text_of(_own_processes(started.pids), _COPY_SECONDS)
                 if process.returncode == 0
                 else None
             )
@@ -239,7 +242,11 @@ def _watched(started):
         return Outcome(INTERRUPTED)
     if box is None:
         # Gondrel ended before we saw its box: a user quicker than our look at it.
-        copied = started.clipboard.text_of({window.process}, 1.0) if process.wait() == 0 else None
+        copied = (
+            started.clipboard.text_of({window.process}, _COPY_SECONDS)
+            if process.wait() == 0
+            else None
+        )
         return Outcome(OK, copied=copied) if copied else Outcome(GONDREL_ERROR)
     success = box.caption == SUCCESS_CAPTION
     copied = started.clipboard.text_of({window.process}, _COPY_SECONDS) if success else None
