@@ -42,10 +42,10 @@ win32:
 	@if [ ! -f $(WIN32)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then $(WIN32_CMAKE); fi
 	cmake --build $(WIN32) -j $(JOBS)
 
+# The three trees' tests run at the same time. Each tree's ctest output is printed whole when
+# it ends (-O), its summary last; -k lets the others finish when one fails, and make fails.
 test: deps native win win32
-	cd $(NATIVE) && $(CTEST)
-	cd $(WIN) && $(CTEST)
-	cd $(WIN32) && $(CTEST)
+	@$(MAKE) --no-print-directory -k -j3 -O test-native test-win test-win32
 
 test-native: native
 	cd $(NATIVE) && $(CTEST)
