@@ -6,7 +6,12 @@ WIN32    := $(BUILD)/win32
 JOBS     ?= $(shell nproc)
 SOURCE   ?= serial
 CMAKE_ARGS ?=
-CTEST    := ctest --output-on-failure --timeout 300 -j $(JOBS)
+CTEST    := ctest --output-on-failure --timeout 300 -j
+# make test runs the three trees' tests at the same time: the win tree, whose e2e files take
+# longest, gets all the jobs, the native and the 32-bit tree a third of them each.
+NATIVE_JOBS ?= $(JOBS)
+WIN32_JOBS  ?= $(JOBS)
+SHARE_JOBS  := $(shell echo $$(( $(JOBS) / 3 > 0 ? $(JOBS) / 3 : 1 )))
 
 .PHONY: all deps configure native win win32 test test-native test-win test-win32 demo settings fuzz bench clean install screenshots map map-demo bench-map
 
@@ -42,19 +47,20 @@ win32:
 	@if [ ! -f $(WIN32)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then $(WIN32_CMAKE); fi
 	cmake --build $(WIN32) -j $(JOBS)
 
-# The three trees' tests run at the same time. Each tree's ctest output is printed whole when
-# it ends (-O), its summary last; -k lets the others finish when one fails, and make fails.
+# Each tree's ctest output is printed whole when it ends (-O), its summary last; -k lets the
+# others finish when one fails, and make fails.
 test: deps native win win32
-	@$(MAKE) --no-print-directory -k -j3 -O test-native test-win test-win32
+	@$(MAKE) --no-print-directory -k -j3 -O test-native test-win test-win32 \
+		NATIVE_JOBS=$(SHARE_JOBS) WIN32_JOBS=$(SHARE_JOBS)
 
 test-native: native
-	cd $(NATIVE) && $(CTEST)
+	cd $(NATIVE) && $(CTEST) $(NATIVE_JOBS)
 
 test-win: win
-	cd $(WIN) && $(CTEST)
+	cd $(WIN) && $(CTEST) $(JOBS)
 
 test-win32: win32
-	cd $(WIN32) && $(CTEST)
+	cd $(WIN32) && $(CTEST) $(WIN32_JOBS)
 
 # LINK=1: Gondrel copies the map link, which a display then opens in the browser.
 LINK ?=
