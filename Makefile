@@ -6,7 +6,15 @@ WIN32    := $(BUILD)/win32
 JOBS     ?= $(shell nproc)
 SOURCE   ?= serial
 CMAKE_ARGS ?=
-CTEST    := ctest --output-on-failure --timeout 300 -j $(JOBS)
+CTEST    := ctest --output-on-failure --timeout 300 -j
+# make test runs the three trees' tests at the same time: the win tree, whose e2e files take
+# longest, gets all the jobs and at least 4 (an e2e file counts as two, and they mostly wait,
+# so two at once even on two cores), the native and the 32-bit tree a third of them each.
+NATIVE_JOBS ?= $(JOBS)
+WIN_JOBS    ?= $(JOBS)
+WIN32_JOBS  ?= $(JOBS)
+SHARE_JOBS  := $(shell echo $$(( $(JOBS) / 3 > 0 ? $(JOBS) / 3 : 1 )))
+MAIN_JOBS   := $(shell echo $$(( $(JOBS) > 4 ? $(JOBS) : 4 )))
 
 .PHONY: all deps configure native win win32 test test-native test-win test-win32 demo settings fuzz bench clean install screenshots map map-demo bench-map
 
@@ -42,19 +50,20 @@ win32:
 	@if [ ! -f $(WIN32)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then $(WIN32_CMAKE); fi
 	cmake --build $(WIN32) -j $(JOBS)
 
+# Each tree's ctest output is printed whole when it ends (-O), its summary last; -k lets the
+# others finish when one fails, and make fails.
 test: deps native win win32
-	cd $(NATIVE) && $(CTEST)
-	cd $(WIN) && $(CTEST)
-	cd $(WIN32) && $(CTEST)
+	@$(MAKE) --no-print-directory -k -j3 -O test-native test-win test-win32 \
+		NATIVE_JOBS=$(SHARE_JOBS) WIN_JOBS=$(MAIN_JOBS) WIN32_JOBS=$(SHARE_JOBS)
 
 test-native: native
-	cd $(NATIVE) && $(CTEST)
+	cd $(NATIVE) && $(CTEST) $(NATIVE_JOBS)
 
 test-win: win
-	cd $(WIN) && $(CTEST)
+	cd $(WIN) && $(CTEST) $(WIN_JOBS)
 
 test-win32: win32
-	cd $(WIN32) && $(CTEST)
+	cd $(WIN32) && $(CTEST) $(WIN32_JOBS)
 
 # LINK=1: Gondrel copies the map link, which a display then opens in the browser.
 LINK ?=

@@ -91,12 +91,25 @@ def _link(target, link):
 
 class Relay(Background):
     """Device to pseudo-terminal, on a thread of its own. `baud` is a number or "auto".
-    `say` gets each text about the wait once; gone() tells whether the device went away."""
+    `say` gets each text about the wait once; gone() tells whether the device went away.
+    `try_seconds` and `try_silent_seconds`: how long --baud auto gives one rate while bytes
+    arrive and while none do (a test of the search itself need not wait them out)."""
 
-    def __init__(self, device, baud, link, say, clock=time.monotonic, verify=True):
+    def __init__(
+        self,
+        device,
+        baud,
+        link,
+        say,
+        clock=time.monotonic,
+        verify=True,
+        try_seconds=_TRY_SECONDS,
+        try_silent_seconds=_TRY_SILENT_SECONDS,
+    ):
         super().__init__()
         self.device, self.baud, self.link, self.say, self.clock = device, baud, link, say, clock
         self.verify = verify  # whether Gondrel takes only fixes marked valid
+        self.try_seconds, self.try_silent_seconds = try_seconds, try_silent_seconds
         self.rate = DEFAULT_BAUD if baud == "auto" else baud
         self._fd = open_device(device, self.rate)
         self._main, self._side = os.openpty()  # the side stays open: it keeps its settings
@@ -199,7 +212,7 @@ class Relay(Background):
             return None
         before, started, heard = watch.sentences, self.clock(), False
         while not self._stopping.is_set():
-            if self.clock() - started >= (_TRY_SECONDS if heard else _TRY_SILENT_SECONDS):
+            if self.clock() - started >= (self.try_seconds if heard else self.try_silent_seconds):
                 return False
             data = self._read()
             if data is None:

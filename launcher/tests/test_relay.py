@@ -18,6 +18,9 @@ import guide
 from heard import Heard
 
 WAIT_SECONDS = 30
+# The rate search's own cases check which rate it settles on and what it says after a round,
+# not how long a rate is tried: half a second a rate instead of two or three.
+QUICK_TRIES = dict(try_seconds=0.5, try_silent_seconds=0.5)
 
 
 class RelayTests(unittest.TestCase):
@@ -33,8 +36,10 @@ class RelayTests(unittest.TestCase):
         self.link = os.path.join(folder, "serial", "port")
         self.said = Heard()
 
-    def start(self, baud=relay.DEFAULT_BAUD):
-        running = relay.Relay(self.receiver.port, baud, self.link, self.said.put).start()
+    def start(self, baud=relay.DEFAULT_BAUD, **thresholds):
+        running = relay.Relay(
+            self.receiver.port, baud, self.link, self.said.put, **thresholds
+        ).start()
         self.addCleanup(running.stop)
         return running
 
@@ -141,7 +146,7 @@ class RelayTests(unittest.TestCase):
         self.receiver.replay(
             "--gate", f"{self.receiver.port}:9600", "--baud", "9600", recording="bu353s4.log"
         )
-        running = self.start("auto")
+        running = self.start("auto", **QUICK_TRIES)
         self.wait_for_words(f"{self.receiver.port} sends NMEA at 9600 baud.")
         self.assertEqual(9600, running.rate)
         self.assertIn(b"$GPRMC", self.relayed(b"$GPRMC"))
@@ -151,7 +156,7 @@ class RelayTests(unittest.TestCase):
         self.receiver.replay(
             "--gate", f"{self.receiver.port}:230400", "--baud", "230400", recording="bu353s4.log"
         )
-        self.start("auto")
+        self.start("auto", **QUICK_TRIES)
         text = self.wait_for_words("still trying")
         for words in (
             "4800, 9600, 19200, 38400, 57600, 115200 baud",

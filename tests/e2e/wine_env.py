@@ -97,9 +97,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def wineserver_pid():
-    """The Linux pid of the prefix's wineserver, or None when none runs."""
-    wanted = ("WINEPREFIX=" + env().prefix).encode()
+def wineserver_pid(prefix=None):
+    """The Linux pid of the wineserver of the prefix (or of `prefix`), or None when none runs."""
+    wanted = ("WINEPREFIX=" + (prefix or env().prefix)).encode()
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
