@@ -86,7 +86,8 @@ def read_settings_ini(path, opener=open, clock=time.monotonic, pause=time.sleep)
 # ---- Shortcut files of the Start menu: `<length>#"<target>" <launch arguments>`, where the
 # length counts the quoted target, both quotation marks included.
 
-_PROGRAMS_FOLDER = ("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
+# A user's Start-menu programs, below the user's folder of the prefix (drive_c/users/NAME).
+PROGRAMS_FOLDER = ("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
 _HEAD = re.compile(r"([0-9]+)#")
 
 
@@ -110,7 +111,7 @@ def programs_folders(wine_prefix):
     names = sorted(n for n in os.listdir(users) if n != "Public") if os.path.isdir(users) else []
     me = pwd.getpwuid(os.getuid()).pw_name
     names.sort(key=lambda name: name != me)
-    folders = [os.path.join(users, n, *_PROGRAMS_FOLDER) for n in names]
+    folders = [os.path.join(users, n, *PROGRAMS_FOLDER) for n in names]
     return [folder for folder in folders if os.path.isdir(folder)]
 
 

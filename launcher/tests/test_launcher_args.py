@@ -418,18 +418,7 @@ class AddressesAndFiles(unittest.TestCase):
 
     def test_shortcut_found_by_name_in_the_prefix_start_menu(self):
         with tempfile.TemporaryDirectory() as prefix:
-            folder = os.path.join(
-                prefix,
-                "drive_c",
-                "users",
-                "someone",
-                "AppData",
-                "Roaming",
-                "Microsoft",
-                "Windows",
-                "Start Menu",
-                "Programs",
-            )
+            folder = os.path.join(prefix, "drive_c", "users", "someone", *settings.PROGRAMS_FOLDER)
             os.makedirs(folder)
             with open(os.path.join(folder, "Car.lnk"), "wb") as file:
                 file.write(b'7#"G.exe" API n 0 0 0 1')

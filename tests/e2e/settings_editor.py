@@ -15,6 +15,7 @@ import os
 
 import gondrel_e2e as e2e
 import windriver as wd
+from gondrel_launcher import settings
 from shared_names import CE_SHELL, SETTINGS
 from wine_env import Program, env, run, wait_until
 
@@ -78,18 +79,7 @@ MENUBAR_FAILED = SETTINGS.string("IDS_MENUBAR_FAILED")
 
 def programs_folder():
     """The Unix path of the Start menu's programs folder of the prefix's user."""
-    pattern = os.path.join(
-        env().prefix,
-        "drive_c",
-        "users",
-        "*",
-        "AppData",
-        "Roaming",
-        "Microsoft",
-        "Windows",
-        "Start Menu",
-        "Programs",
-    )
+    pattern = os.path.join(env().prefix, "drive_c", "users", "*", *settings.PROGRAMS_FOLDER)
     found = [path for path in glob.glob(pattern) if os.sep + "Public" + os.sep not in path]
     if not found:
         raise AssertionError("no Start menu programs folder in the prefix: %s" % pattern)

@@ -25,6 +25,7 @@ from desktop_session import Desktop
 from receiver_pty import Receiver
 import settings_editor as se
 from wine_env import REPO
+from gondrel_launcher import settings
 
 LAUNCHER = os.path.join(REPO, "bin", "gondrel")
 SETTINGS_LAUNCHER = os.path.join(REPO, "bin", "gondrel-settings")
@@ -338,18 +339,8 @@ class LinuxLauncherTests(LauncherDesktopCase):
             )
 
     def test_shortcut_starts_gondrel_with_its_arguments(self):
-        folder = os.path.join(
-            e2e.env().prefix,
-            "drive_c",
-            "users",
-            pwd.getpwuid(os.getuid()).pw_name,
-            "AppData",
-            "Roaming",
-            "Microsoft",
-            "Windows",
-            "Start Menu",
-            "Programs",
-        )
+        user = pwd.getpwuid(os.getuid()).pw_name
+        folder = os.path.join(e2e.env().prefix, "drive_c", "users", user, *settings.PROGRAMS_FOLDER)
         os.makedirs(folder, exist_ok=True)
         target = '"Z:' + os.path.join(e2e.env().bin, "Gondrel.exe").replace("/", "\\") + '"'
         path = os.path.join(folder, "Launcher Test.lnk")
