@@ -38,7 +38,7 @@ up)
     i=$((i + 1)); [ $i -lt 20 ] || { echo "wineserver for $prefix did not come up" >&2; exit 1; }
     sleep 0.5
   done
-  graphics "$driver"
+  graphics "$driver" || { echo "the graphics driver of $prefix could not be set" >&2; exit 1; }
   echo "wine prefix $prefix ready ($driver graphics)"
   ;;
 graphics)

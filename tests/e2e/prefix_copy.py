@@ -45,6 +45,7 @@ WINE_PROGRAM_ENDINGS = (
     ".tlb",
     ".msstyles",
 )
+UP_ATTEMPTS = 3
 QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -80,16 +81,38 @@ def copy_prefix(prefix, copy):
         for name in files + [name for name in folders if os.path.islink(os.path.join(root, name))]:
             source = os.path.join(root, name)
             target = os.path.join(copy, relative, name)
-            if os.path.islink(source):
-                _copy_link(source, target, prefix, copy)
-            else:
-                _copy_file(source, target, os.path.join(relative, name))
+            try:
+                if os.path.islink(source):
+                    _copy_link(source, target, prefix, copy)
+                else:
+                    _copy_file(source, target, os.path.join(relative, name))
+            except FileNotFoundError:
+                pass  # a scratch file of a program running in the prepared prefix, gone
         folders[:] = [name for name in folders if not os.path.islink(os.path.join(root, name))]
 
 
 def server(action, prefix):
-    """wine-prefix.sh up|down for a copy (up: headless, as the tree's own after its fixture)."""
-    subprocess.run([WINE_PREFIX_TOOL, action, prefix], check=action == "up", **QUIET)
+    """wine-prefix.sh up|down for a copy (up: headless, as the tree's own after its fixture).
+    A copy's first start now and then fails while many copies start at once beside the
+    tree's own programs: up is tried again, its server stopped in between, and a last failure
+    shows what the tool said."""
+    if action == "down":
+        subprocess.run([WINE_PREFIX_TOOL, action, prefix], **QUIET)
+        return
+    for attempt in range(UP_ATTEMPTS):
+        started = subprocess.run(
+            [WINE_PREFIX_TOOL, action, prefix],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT,
+            text=True,
+        )
+        if started.returncode == 0:
+            return
+        said = started.stdout.strip() or "(nothing)"
+        print(f"{prefix}: up failed (exit {started.returncode}): {said}", file=sys.stderr)
+        server("down", prefix)
+    raise SystemExit(f"the server of {prefix} did not come up in {UP_ATTEMPTS} tries")
 
 
 def run(tree, name, command):
