@@ -55,6 +55,7 @@ class Launcher:
     def __init__(self, args, env, launcher=LAUNCHER):
         # A later --timeout among args wins over this bound.
         bound = ["--timeout", "120"] if launcher.endswith("gondrel") else []
+        wd.stop_driver()  # the driver runs again once gondrel.exe does (wait_for_program)
         self.process = subprocess.Popen(
             [launcher] + bound + list(args),
             stdin=subprocess.DEVNULL,

@@ -45,6 +45,16 @@ def driver():
         return _driver
 
 
+def stop_driver():
+    """Ends this test process's serve processes, which otherwise live on for 2 s after their
+    last command: a test that lets the launcher prepare the prefix (a restart of its server
+    for another COM port or display) keeps no Wine program of its own running meanwhile."""
+    with _driver_lock:
+        running = _driver
+    if running is not None:
+        running.stop()
+
+
 def drive(*args, timeout=60, check=True):
     """Runs one driver command: (exit code, stdout). Fails on usage or call errors, and on
     "not found" too unless check is False."""
