@@ -61,9 +61,6 @@ if [ -n "${DESTDIR:-}" ]; then
   # The package's files move from DESTDIR to /: so do the commands' interpreter lines.
   sed -i "1s|^#!$DESTDIR/|#!/|" "$venv/bin/gondrel" "$venv/bin/gondrel-settings"
 fi
-# The contract reader looks for contract/ beside the package.
-site=$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_path("purelib"))')
-ln -s ../../../../contract "$site/contract"
 ln -sf ../lib/gondrel/venv/bin/gondrel ../lib/gondrel/venv/bin/gondrel-settings "$prefix/bin/"
 echo "installed Gondrel in $lib; the commands gondrel and gondrel-settings in $prefix/bin"
 if [ -z "${DESTDIR:-}" ] && [ "${GONDREL_NO_SETUP:-0}" != 1 ]; then

@@ -9,17 +9,18 @@ contract.json holds {"format": 1, "sources": [the files it was made from],
 "gondrel"|"settings": {"ids": {name: number}, "strings": {id: text},
 "dialogs": {id: {"caption": text, "class": text or null, "controls": {id: text}}}},
 "ce_shell": {name: number}, "tray_names"|"radio_store"|"sharing_retry": {name: value}}, ids
-of the tables as decimal texts. make install puts it and wine.env into contract/ beside this
-package, where the installed launcher reads it. A launcher in a source tree reads the one
-GONDREL_CONTRACT names, else build/win/contract.json; such a file made before one of its
-sources last changed is refused as stale."""
+of the tables as decimal texts. make install puts it and wine.env into
+PREFIX/lib/gondrel/contract, beside the programs, where the installed launcher reads it. A
+launcher in a source tree reads the one GONDREL_CONTRACT names, else build/win/contract.json;
+such a file made before one of its sources last changed is refused as stale."""
 import functools
 import json
 import os
 import shlex
 import sys
 
-_BASE = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+_PACKAGE = os.path.dirname(os.path.realpath(__file__))
+_BASE = os.path.dirname(_PACKAGE)
 if __package__:
     from .errors import WINE, LauncherError
 else:  # run as a script by the shell tools (tools/screenshots.sh)
@@ -27,7 +28,6 @@ else:  # run as a script by the shell tools (tools/screenshots.sh)
     from gondrel_launcher.errors import WINE, LauncherError  # noqa: E402
 
 FORMAT = 1  # the layout above; contract_dump writes the same number
-_INSTALLED = os.path.join(_BASE, "contract")
 _TREE = os.path.dirname(_BASE)  # launcher/.. in a source tree
 
 
@@ -38,19 +38,30 @@ class ContractError(LauncherError):
         super().__init__(message, WINE)
 
 
+def installed_folder():
+    """PREFIX/lib/gondrel when this package runs installed, else None: it then lies in the
+    environment it runs in, PREFIX/lib/gondrel/venv, beside the programs and contract/."""
+    environment = os.path.realpath(sys.prefix)
+    folder = os.path.dirname(environment)
+    inside = _PACKAGE.startswith(environment + os.sep)
+    return folder if inside and os.path.isfile(os.path.join(folder, "gondrel.exe")) else None
+
+
 def path(name, folder):
-    """The contract file `name`: beside the package when installed, else in the source tree's
-    `folder` (tools, ...)."""
-    if os.path.isdir(_INSTALLED):
-        return os.path.join(_INSTALLED, name)
+    """The contract file `name`: in the installed contract/ when installed, else in the
+    source tree's `folder` (tools, ...)."""
+    installed = installed_folder()
+    if installed is not None:
+        return os.path.join(installed, "contract", name)
     return os.path.join(_TREE, folder, name)
 
 
 def data_path():
     """The contract.json to read, and whether it comes from a build (and may be stale). An
     installed launcher reads its own, whatever the environment says."""
-    if os.path.isdir(_INSTALLED):
-        return os.path.join(_INSTALLED, "contract.json"), False
+    installed = installed_folder()
+    if installed is not None:
+        return os.path.join(installed, "contract", "contract.json"), False
     if os.environ.get("GONDREL_CONTRACT"):
         return os.path.abspath(os.environ["GONDREL_CONTRACT"]), True
     return os.path.join(_TREE, "build", "win", "contract.json"), True

@@ -4,10 +4,10 @@ must be in for one run; and the locks that let runs share it."""
 import fcntl
 import os
 import socket
-import sys
 import time
 from dataclasses import dataclass
 
+from . import contract
 from . import wine as winelib
 from .errors import NO_FIX, SOURCE, WINE, LauncherError
 from .options import com_port_name
@@ -38,17 +38,8 @@ def _has_helpers(folder):
     return all(os.path.isfile(os.path.join(folder, name)) for name in _HELPERS)
 
 
-def _installed_folder():
-    """PREFIX/lib/gondrel when this package runs installed, else None: it then lies in the
-    environment it runs in, PREFIX/lib/gondrel/venv, beside the programs."""
-    environment = os.path.realpath(sys.prefix)
-    folder = os.path.dirname(environment)
-    inside = _PACKAGE.startswith(environment + os.sep)
-    return folder if inside and os.path.isfile(os.path.join(folder, "gondrel.exe")) else None
-
-
 def find_layout():
-    installed = _installed_folder()
+    installed = contract.installed_folder()
     if installed is not None:
         programs, helpers = installed, os.path.join(installed, "helpers")
         replay_tool = os.path.join(helpers, "nmea_replay.py")

@@ -538,7 +538,7 @@ class SourceChecks(unittest.TestCase):
                 environment = os.path.join(installed, "venv")
                 package = os.path.join(environment, "lib", "python3", "site-packages", "p")
                 with mock.patch.object(sys, "prefix", environment), mock.patch.object(
-                    prefix, "_PACKAGE", package
+                    contract, "_PACKAGE", package
                 ):
                     found = prefix.find_layout()
                 self.assertEqual(programs, found.programs)
