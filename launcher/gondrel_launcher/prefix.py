@@ -128,16 +128,21 @@ def display_reachable(display):
 #
 # Wine reads the COM mapping (HKLM\Software\Wine\Ports) and the graphics driver when its
 # services and desktop start, which is when a server session starts; so a change takes a
-# restart of the server. The desktop process also keeps the X display it started on, and
-# the clipboard lives there: the display of the last start is kept in a file of the
-# prefix, and a run on another display restarts the server too. A restart ends every program
-# of the prefix: it waits until no other run is under way.
+# restart of the server. The services put the mapping into effect as links
+# dosdevices/comN, which Wine follows at every open: a mapping that the registry holds but
+# whose link leads elsewhere (a run stopped between its registry writes and the restart
+# leaves that) also takes a restart, and after a restart the links are waited for. The
+# desktop process also keeps the X display it started on, and the clipboard lives there: the
+# display of the last start is kept in a file of the prefix, and a run on another display
+# restarts the server too. A restart ends every program of the prefix: it waits until no
+# other run is under way.
 
 PORTS_KEY = r"HKLM\Software\Wine\Ports"
 DRIVERS_KEY = r"HKCU\Software\Wine\Drivers"
 _DISPLAY_FILE = "gondrel-display"
 _RUNS_LOCK = "gondrel-runs.lock"
 _PREMAPPED = range(1, 10)
+_MAPPING_SECONDS = 30  # how long Wine's services may take to put the mapping into effect
 
 
 def _port_folder(wine, number):
@@ -201,10 +206,28 @@ def _start(wine):
     return fresh
 
 
+def _mapped_ports(com_number):
+    return sorted(set(_PREMAPPED) | ({com_number} - {None}))
+
+
+def _in_effect(wine, numbers):
+    """Whether Wine opens COM port N of `numbers` as the run's link for it."""
+    for number in numbers:
+        try:
+            target = os.readlink(os.path.join(wine.prefix, "dosdevices", f"com{number}"))
+        except OSError:
+            return False
+        if target != serial_link(wine, number):
+            return False
+    return True
+
+
 def _changes(wine, driver, display, com_number):
-    """The registry values to set, and whether the server must restart on this display."""
+    """The registry values to set, and whether the server must restart: on this display, or
+    for a mapping that the registry holds but Wine does not follow."""
+    numbers = _mapped_ports(com_number)
     wanted = {(DRIVERS_KEY, "Graphics"): driver}
-    for number in sorted(set(_PREMAPPED) | ({com_number} - {None})):
+    for number in numbers:
         wanted[(PORTS_KEY, f"COM{number}")] = serial_link(wine, number)
     found = {key: winelib.reg_values(wine, key) for key in (DRIVERS_KEY, PORTS_KEY)}
     values = {
@@ -212,7 +235,23 @@ def _changes(wine, driver, display, com_number):
         for (key, name), value in wanted.items()
         if found[key].get(name.lower()) != value
     }
-    return values, driver == "x11" and _recorded_display(wine) != display
+    moved = driver == "x11" and _recorded_display(wine) != display
+    return values, moved or not _in_effect(wine, numbers)
+
+
+def _wait_until_in_effect(wine, numbers):
+    """Wine's services make the links soon after the server starts, but not always before
+    the first program has ended."""
+    deadline = time.monotonic() + _MAPPING_SECONDS
+    while not _in_effect(wine, numbers):
+        if time.monotonic() >= deadline:
+            raise LauncherError(
+                f"Wine did not map the COM ports to Gondrel's serial links within "
+                f"{_MAPPING_SECONDS} seconds of its restart (see {wine.prefix}/dosdevices); "
+                "try again.",
+                WINE,
+            )
+        time.sleep(_TICK)
 
 
 def _runs_lock(wine, exclusive):
@@ -282,6 +321,7 @@ def _set_up(wine, driver, display, com_number, say):
         say("Restarting Wine with its new settings (COM ports, graphics driver or display)...")
         winelib.stop_server(wine)
         _start(wine)
+        _wait_until_in_effect(wine, _mapped_ports(com_number))
     if values or moved or fresh:
         _record_display(wine, display)
 

@@ -1,18 +1,24 @@
 """bin/gondrel runs side by side in one prefix, as people start them: two receivers at once,
 each run with its own COM port and following only its own Gondrel; runs whose saved
 settings name the same port take turns (the later one waits, says so, and still keeps its
---timeout and notices its device going away); and --timeout holds with a window too, on a
-desktop with a window manager and on a bare X display.
+--timeout and notices its device going away); a run stopped between writing Wine's COM
+mapping and restarting Wine leaves nothing the next run trips over; and --timeout holds with
+a window too, on a desktop with a window manager and on a bare X display.
 
 Works in the tree's prefix like test_linux_launcher and puts it back the same way."""
 import os
+import subprocess
 import time
 import unittest
 
 import gondrel_e2e as e2e
 from gondrel_e2e import nmea_expect as expect
 from desktop_session import start_xvfb
+from prefix_reset import PORTS_KEY, WINE_PREFIX_TOOL
 from test_linux_launcher import LauncherDesktopCase, recording_fixes
+from wine_env import run
+from gondrel_launcher import prefix
+from gondrel_launcher.wine import Wine
 
 ATTEMPTS = 10
 WAITING_FOR = "is in use by another run of Gondrel; waiting for it to end"
@@ -20,6 +26,22 @@ WAITING_FOR = "is in use by another run of Gondrel; waiting for it to end"
 
 def coordinates_texts(recording):
     return {expect.coordinates_text(*fix) for fix in recording_fixes(recording)}
+
+
+def map_com_ports(path_of):
+    """Writes the Ports key for COM1 to COM9, COMn to path_of(n), as the launcher writes it."""
+    for number in range(1, 10):
+        code, _, err = run(
+            "reg", ["add", PORTS_KEY, "/v", f"COM{number}", "/d", path_of(number), "/f"]
+        )
+        assert code == 0, err
+
+
+def restart_wine():
+    """A new server session, with the null driver: Wine maps the COM ports the Ports key holds."""
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([WINE_PREFIX_TOOL, "down", e2e.env().prefix], check=True, **quiet)
+    subprocess.run([WINE_PREFIX_TOOL, "up", e2e.env().prefix, "null"], check=True, **quiet)
 
 
 class LauncherRunsAtOnceTests(LauncherDesktopCase):
@@ -88,6 +110,23 @@ class LauncherRunsAtOnceTests(LauncherDesktopCase):
         code, out, err = patient.finish()
         self.assertEqual(0, code, err)
         self.assertIn(out.strip(), coordinates_texts("cat-ms352.log"))
+
+    def test_a_run_stopped_before_wine_restarted_leaves_every_port_working(self):
+        # What such a run leaves: the Ports key maps COM1 to COM9 to the launcher's links,
+        # while the running Wine still has the mapping of its start, elsewhere.
+        wine = Wine("", "", e2e.env().prefix)
+        elsewhere = os.path.join(self.folder, "gone")
+        map_com_ports(lambda number: f"{elsewhere}{number}")
+        restart_wine()
+        map_com_ports(lambda number: prefix.serial_link(wine, number))
+        for source in (
+            ["--replay", e2e.sample("bu353s4.log")],
+            ["--device", self.receiver("bu353s4.log").port],
+        ):
+            with self.subTest(source[0]):
+                code, out, err = self.start(*source, "--coordinates", display=False).finish()
+                self.assertEqual(0, code, err)
+                self.assertIn(out.strip(), coordinates_texts("bu353s4.log"), err)
 
     def test_timeout_with_a_window_holds_within_half_a_second(self):
         silent = self.receiver()
