@@ -177,7 +177,12 @@ int CmdKey(const CommandArgs& args)
             PostMessageW(target, WM_CHAR, character, down);
         }
     }
-    return PostMessageW(target, WM_KEYUP, key, up) ? kOk : kFailed;
+    if (PostMessageW(target, WM_KEYUP, key, up)) {
+        return kOk;
+    }
+    // A key-down can end its window (Enter in a dialog, F2 on a name dialog): the key was
+    // taken, and its key-up has nobody to go to, as on a real keyboard.
+    return IsWindow(target) ? kFailed : kOk;
 }
 
 int CmdSetText(const CommandArgs& args)

@@ -47,7 +47,11 @@ def free_port():
 
 
 def port_is_free(port):
+    """Whether nginx could listen on `port`: nothing listens there. The probe binds as nginx
+    does, with SO_REUSEADDR, so connections of an earlier run that linger in TIME_WAIT do
+    not count."""
     with socket.socket() as probe:
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         try:
             probe.bind(("127.0.0.1", port))
         except OSError:

@@ -7,6 +7,7 @@ import pty
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import termios
@@ -255,6 +256,21 @@ class MapServerTests(unittest.TestCase):
                 if how != "terminal closed":
                     run.close_terminal()
                 os.unlink(run.ready)
+
+    def test_a_port_is_taken_only_while_something_listens_on_it(self):
+        # The server side closing first leaves its end of the connection in TIME_WAIT for a
+        # minute, as nginx leaves each page's connection: the port is free again for nginx.
+        with socket.socket() as listener:
+            listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            listener.bind(("127.0.0.1", 0))
+            listener.listen()
+            port = listener.getsockname()[1]
+            with socket.create_connection(("127.0.0.1", port)) as client:
+                served, _ = listener.accept()
+                served.close()
+                self.assertEqual(b"", client.recv(1))
+            self.assertFalse(port_is_free(port))
+        self.assertTrue(port_is_free(port))
 
     def test_a_server_that_dies_stops_the_other(self):
         run = Serve(self, os.path.join(self.folder, "map"), os.path.join(self.folder, "r.url"))
