@@ -31,8 +31,10 @@ up)
     setsid "$here/wine-run.sh" "$prefix" wineboot -i </dev/null >/dev/null 2>&1
     "$server" -w
   fi
-  setsid "$server" -p </dev/null >/dev/null 2>&1 &
-  # The server forks into the background; wait until it answers.
+  # The server forks into the background and its first process ends once the server holds
+  # the prefix's lock (status 2: a server runs already). Started in the background instead, a
+  # program started next could start a server of its own first, one that ends with it.
+  setsid -w "$server" -p </dev/null >/dev/null 2>&1 || true
   i=0
   until "$here/wine-run.sh" "$prefix" cmd /c exit </dev/null >/dev/null 2>&1; do
     i=$((i + 1)); [ $i -lt 20 ] || { echo "wineserver for $prefix did not come up" >&2; exit 1; }
@@ -45,7 +47,10 @@ graphics)
   graphics "$driver"
   ;;
 down)
+  # -k gives up waiting after about ten seconds and kills the server; -w waits until it has
+  # gone, so that an up right after starts a server of its own, not one that is ending.
   "$server" -k 2>/dev/null || true
+  "$server" -w 2>/dev/null || true
   echo "wine prefix $prefix stopped"
   ;;
 *)

@@ -57,6 +57,9 @@ PRESS_ITEM = CE_SHELL.id("CEMB_PRESSITEM")
 MAIN_CONFIG_ITEM, SHORTCUT_ITEM = 0, 1  # positions in the "Save" popup
 
 PORTS = ["API"] + ["COM%d:" % n for n in range(1, 10)]
+# A bound for the editor's window to appear: seconds on a quiet machine, but Wine starts
+# programs slowly while the three trees' tests run at once.
+START_SECONDS = 60
 MAP_TYPES = [
     SETTINGS.string("IDS_MAP_" + kind) for kind in ("NORMAL", "SATELLITE", "HYBRID", "PHYSICAL")
 ]
@@ -149,7 +152,13 @@ class Editor:
             cwd=self.folder,
             extra_env={"GONDREL_PLATFORM": platform},
         )
-        self.hwnd = wd.wait_window(cls=DIALOG_CLASS, title=TITLE)
+        try:
+            self.hwnd = wd.wait_window(cls=DIALOG_CLASS, title=TITLE, timeout=START_SECONDS)
+        except AssertionError as missing:
+            ended = "still runs" if self.program.running() else f"ended ({self.program.wait()})"
+            raise AssertionError(
+                f"{missing}; settings.exe {ended}, saying: {self.program.stderr()[-800:]!r}"
+            ) from None
         self.pid = self.dialogs()[0].pid
 
     def wait_shown(self):

@@ -302,8 +302,10 @@ class MapServerTests(unittest.TestCase):
             self.assertIn(b"127.0.0.1:9/new/16/", request(lite)[2])
 
     def test_tile_proxy(self):
-        # Fresh for 3 s: long enough for the rounds below, short enough to go stale soon.
-        tiles = TileServer(cache_control="public, max-age=3").__enter__()
+        # Fresh for 10 s: long enough for the rounds below on a loaded machine (a request of a
+        # round answered after its tile went stale starts a second fetch, in the background),
+        # short enough to go stale soon.
+        tiles = TileServer(cache_control="public, max-age=10").__enter__()
         self.addCleanup(tiles.__exit__)
         override = os.path.join(self.folder, "tiles.ini")
         with open(override, "w", encoding="utf-8") as out:
