@@ -161,14 +161,18 @@ class LauncherDesktopCase(unittest.TestCase):
                 code, out, err = launcher.finish()
                 self.fail(f"the launcher ended ({code}) before {program} started: {out} {err}")
             pid = launcher.process.pid
-            with open(f"/proc/{pid}/task/{pid}/children") as children:
-                for child in children.read().split():
-                    try:
-                        with open(f"/proc/{child}/cmdline", "rb") as command:
-                            if program.encode() in command.read().lower():
-                                return True
-                    except FileNotFoundError:
-                        pass
+            try:
+                with open(f"/proc/{pid}/task/{pid}/children") as children:
+                    found = children.read().split()
+            except OSError:
+                return False  # the launcher ended just now: the next look says so
+            for child in found:
+                try:
+                    with open(f"/proc/{child}/cmdline", "rb") as command:
+                        if program.encode() in command.read().lower():
+                            return True
+                except OSError:
+                    pass  # the child ended meanwhile (opening or reading its cmdline)
             return False
 
         e2e.wait_until(started, RUN_SECONDS, 0.1, program + " under the launcher")
