@@ -34,15 +34,16 @@ class ReadmeDemoTests(unittest.TestCase):
             timeout=DEMO_SECONDS,
         )
         out = result.stdout.decode("utf-8", "replace")
-        self.assertEqual(0, result.returncode, out + result.stderr.decode()[-1500:])
+        said = result.stderr.decode("utf-8", "replace")[-1500:]
+        self.assertEqual(0, result.returncode, out + said)
         found = out.splitlines()
-        self.assertEqual(1, len(found), out)
-        return found[0]
+        self.assertEqual(1, len(found), out + said)
+        return found[0], said
 
     def test_each_demo_copies_what_the_readme_shows_for_it(self):
-        serial, api = self.copied("serial"), self.copied("api")
+        (serial, _), (api, api_said) = self.copied("serial"), self.copied("api")
         self.assertIn(f"(`{serial}`, what `make demo` copies from a recording)", README)
-        self.assertNotEqual(serial, api)
+        self.assertNotEqual(serial, api, api_said)
         self.assertIn(
             f"`make demo SOURCE=api` does the same through the GPS driver path, "
             f"with a private gpsd fed from the recording. It copies `{api}`, not "
