@@ -36,7 +36,11 @@ serial)
   ;;
 api)
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  gpsfake -q -P "$port" -c 0.5 "$recording" </dev/null >/dev/null 2>&1 &
+  # gpsfake plays the recording from its own start, a sentence every 3 s: the recording's
+  # first position (its third line) comes some 9 s later, once Gondrel is asking gpsd. At
+  # 0.5 s a sentence it came within 2 s, and a Gondrel that started later than that (on a
+  # busy machine) got the next one.
+  gpsfake -q -P "$port" -c 3 "$recording" </dev/null >/dev/null 2>&1 &
   gpsfake=$!
   trap 'kill -INT $gpsfake 2>/dev/null || true; wait $gpsfake 2>/dev/null || true; rm -f /tmp/gpsfake-$gpsfake.sock' EXIT
   tries=0
