@@ -239,12 +239,19 @@ def _changes(wine, driver, display, com_number):
     return values, moved or not _in_effect(wine, numbers)
 
 
-def _wait_until_in_effect(wine, numbers):
+def _wait_until_in_effect(wine, numbers, deadline=None):
     """Wine's services make the links soon after the server starts, but not always before
-    the first program has ended."""
-    deadline = time.monotonic() + _MAPPING_SECONDS
+    the first program has ended. At the run's `deadline` (None for none)
+    LauncherError(NO_FIX)."""
+    bound = time.monotonic() + _MAPPING_SECONDS
     while not _in_effect(wine, numbers):
-        if time.monotonic() >= deadline:
+        if deadline is not None and time.monotonic() >= deadline:
+            raise LauncherError(
+                "No position before the time-out: Wine was still mapping the COM ports "
+                "after its restart.",
+                NO_FIX,
+            )
+        if time.monotonic() >= bound:
             raise LauncherError(
                 f"Wine did not map the COM ports to Gondrel's serial links within "
                 f"{_MAPPING_SECONDS} seconds of its restart (see {wine.prefix}/dosdevices); "
@@ -303,7 +310,7 @@ def prepare(wine, driver, display, com_number=None, say=print, deadline=None, ch
     hold, own = wait_for(take, _WAITING, _LATE, deadline, check, say)
     if own:
         try:
-            _set_up(wine, driver, display, com_number, say)
+            _set_up(wine, driver, display, com_number, say, deadline)
         except BaseException:
             hold.release()
             raise
@@ -311,7 +318,7 @@ def prepare(wine, driver, display, com_number=None, say=print, deadline=None, ch
     return hold
 
 
-def _set_up(wine, driver, display, com_number, say):
+def _set_up(wine, driver, display, com_number, say, deadline=None):
     winelib.create_prefix(wine, say)
     fresh = _start(wine)
     values, moved = _changes(wine, driver, display, com_number)
@@ -321,7 +328,7 @@ def _set_up(wine, driver, display, com_number, say):
         say("Restarting Wine with its new settings (COM ports, graphics driver or display)...")
         winelib.stop_server(wine)
         _start(wine)
-        _wait_until_in_effect(wine, _mapped_ports(com_number))
+        _wait_until_in_effect(wine, _mapped_ports(com_number), deadline)
     if values or moved or fresh:
         _record_display(wine, display)
 

@@ -77,10 +77,11 @@ class LauncherRunsAtOnceTests(LauncherDesktopCase):
                     )
                     for receiver in receivers
                 ]
-                for launcher, expected in zip(launchers, texts):
-                    code, out, err = launcher.finish()
-                    self.assertEqual(0, code, err)
-                    self.assertIn(out.strip(), expected, err)
+                ended = [launcher.finish() for launcher in launchers]
+                said = "\n".join(f"run {n}: {err}" for n, (_, _, err) in enumerate(ended))
+                for (code, out, _), expected in zip(ended, texts):
+                    self.assertEqual(0, code, said)
+                    self.assertIn(out.strip(), expected, said)
 
     def test_runs_on_the_same_saved_port_take_turns(self):
         self.enterContext(e2e.SettingsFile(e2e.settings_lines("COM3:", coordinates=True)))
