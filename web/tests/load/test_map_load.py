@@ -21,13 +21,24 @@ HANG_SECONDS = 10
 STATE_BOUND = 2 * 1024 * 1024  # the state besides its logs: configuration, no pages
 
 
+def server_messages(server):
+    """The last lines of what nginx and php-fpm logged, beside the access log: why an answer
+    was not 200."""
+    said = []
+    for name in sorted(os.listdir(server.state)):
+        if name.endswith(".log") and name != "nginx-access.log":
+            with open(os.path.join(server.state, name), encoding="utf-8", errors="replace") as log:
+                said.append(f"{name}: " + "".join(log.readlines()[-5:]))
+    return "\n".join(said)
+
+
 class MapLoadTests(unittest.TestCase):
     def setUp(self):
         self.folder = scratch_dir("load")
         self.addCleanup(shutil.rmtree, self.folder, True)
 
-    def assertAllAnswered200(self, counts, least):
-        self.assertEqual({200}, set(counts["answers"]), counts)
+    def assertAllAnswered200(self, counts, least, server):
+        self.assertEqual({200}, set(counts["answers"]), f"{counts}\n{server_messages(server)}")
         self.assertGreaterEqual(counts["answers"][200], least, counts)
         self.assertEqual({"connect": 0, "read": 0, "write": 0, "timeout": 0}, counts["errors"])
 
@@ -52,7 +63,7 @@ class MapLoadTests(unittest.TestCase):
             self.assertTrue(flood.running(), "the flood ended before the probes")
             counts = flood.result()
         self.assertEqual([200] * PROBES, probes)
-        self.assertAllAnswered200(counts, 20000)
+        self.assertAllAnswered200(counts, 20000, server)
 
     def test_a_flood_of_distinct_links_gets_only_200_and_leaves_no_pages_on_disk(self):
         with MapServer(os.path.join(self.folder, "server"), children=4, workers=2) as server:
@@ -63,7 +74,7 @@ class MapLoadTests(unittest.TestCase):
             grown = state_bytes(server.state) - before
             with open(os.path.join(server.state, "nginx-error.log"), encoding="utf-8") as log:
                 errors = log.read()
-        self.assertAllAnswered200(counts, 20000)
+        self.assertAllAnswered200(counts, 20000, server)
         self.assertLess(grown, STATE_BOUND, "the state grew by %d bytes" % grown)
         self.assertNotIn("could not allocate", errors)
         self.assertNotIn("[alert]", errors)
@@ -82,7 +93,7 @@ class MapLoadTests(unittest.TestCase):
             self.assertTrue(flood.running())
             counts = flood.result()
             code, _, _ = fetch(server.url("/soft/gondrel/map.php?lat=1.5&lon=2.5"))
-        self.assertAllAnswered200(counts, 6000)
+        self.assertAllAnswered200(counts, 6000, server)
         self.assertEqual(200, code)
 
 
