@@ -59,6 +59,22 @@ def port_is_free(port):
         return True
 
 
+def _upstream_servers(listens):
+    """nginx's servers of the PHP pool. A php-fpm child that dies in the middle of a request
+    (one crashed now and then under a flood) resets the connection before any answer, and
+    nginx passes such a request on to the next server: several hosts pass it to one another,
+    and a single pool is listed a second time, as a backup, so that another of its children
+    answers."""
+    if len(listens) == 1:
+        return "        server %s max_fails=0;\n        server %s max_fails=0 backup;" % (
+            listens[0],
+            listens[0],
+        )
+    return "\n".join(
+        "        server %s max_fails=1 fail_timeout=10s;" % listen for listen in listens
+    )
+
+
 def _fill(template, values):
     with open(os.path.join(CONF, template), encoding="utf-8") as source:
         text = source.read()
@@ -171,9 +187,7 @@ class MapServer:
             }
             self._write_nginx_parts()
             listens = self._start_fpms(values)
-            values["PHP_SERVERS"] = "\n".join(
-                "        server %s max_fails=1 fail_timeout=10s;" % listen for listen in listens
-            )
+            values["PHP_SERVERS"] = _upstream_servers(listens)
             self._start_nginx(values)
         except BaseException:
             self.stop()

@@ -3,6 +3,7 @@ counted (all 200), none hanging, the state's disk bounded, and several php-fpm h
 which one goes down mid-flood. Loopback only; each flood ends by itself within its time."""
 import os
 import shutil
+import signal
 import sys
 import unittest
 import urllib.request
@@ -10,7 +11,7 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
-from flood import Flood, access_lines, state_bytes, wait_until  # noqa: E402
+from flood import Flood, access_lines, children_of, state_bytes, wait_until  # noqa: E402
 from page_fixture import fetch, scratch_dir  # noqa: E402  (puts web/server on the path)
 from map_server import MapServer  # noqa: E402
 
@@ -18,6 +19,7 @@ PROBES = 12
 # Far past "about a second" on a busy machine, far short of nginx's 60 s read time-out that a
 # request waiting behind a pinned php-fpm child runs into.
 HANG_SECONDS = 10
+KILLED_CHILDREN = 20
 STATE_BOUND = 2 * 1024 * 1024  # the state besides its logs: configuration, no pages
 
 
@@ -78,6 +80,23 @@ class MapLoadTests(unittest.TestCase):
         self.assertLess(grown, STATE_BOUND, "the state grew by %d bytes" % grown)
         self.assertNotIn("could not allocate", errors)
         self.assertNotIn("[alert]", errors)
+
+    def test_php_children_that_die_mid_flood_cost_no_answer(self):
+        # A child that dies in the middle of a request (one crashed so under a flood) resets
+        # its connection; nginx passes the request to another child of the one pool.
+        with MapServer(os.path.join(self.folder, "server"), children=4, workers=2) as server:
+            with open(os.path.join(server.state, "php-fpm.pid"), encoding="utf-8") as pid:
+                master = int(pid.read())
+            with Flood(server.url(), connections=16, seconds=120) as flood:
+                wait_until(lambda: access_lines(server) >= 2000, "2,000 answers")
+                for _ in range(KILLED_CHILDREN):
+                    children = children_of(master)
+                    if children:
+                        os.kill(children[0], signal.SIGKILL)
+                    killed_at = access_lines(server)
+                    wait_until(lambda: access_lines(server) > killed_at + 50, "answers after it")
+                counts = flood.result()
+        self.assertAllAnswered200(counts, 2000 + 50 * KILLED_CHILDREN, server)
 
     def test_three_php_hosts_one_killed_mid_flood_every_answer_200(self):
         with MapServer(

@@ -19,7 +19,7 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
-from flood import wait_until  # noqa: E402
+from flood import children_of, wait_until  # noqa: E402
 from page_fixture import scratch_dir  # noqa: E402  (puts web/server on the path)
 from map_server import MapServer, port_is_free  # noqa: E402
 from tile_server import TileServer  # noqa: E402
@@ -48,19 +48,6 @@ def alive(pid):
     except ProcessLookupError:
         return False
     return True
-
-
-def children_of(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        try:
-            with open("/proc/%s/stat" % entry) as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except (OSError, IndexError):
-            continue
-        if fields[1] == str(pid):
-            found.append(int(entry))
-    return found
 
 
 class Serve:
