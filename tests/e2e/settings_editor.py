@@ -57,7 +57,7 @@ PRESS_ITEM = CE_SHELL.id("CEMB_PRESSITEM")
 MAIN_CONFIG_ITEM, SHORTCUT_ITEM = 0, 1  # positions in the "Save" popup
 
 PORTS = ["API"] + ["COM%d:" % n for n in range(1, 10)]
-# A bound for the editor's window to appear: seconds on a quiet machine, but Wine starts
+# A bound for a program's first window to appear: seconds on a quiet machine, but Wine starts
 # programs slowly while the three trees' tests run at once.
 START_SECONDS = 60
 MAP_TYPES = [

@@ -44,7 +44,13 @@ class RoundTripTests(se.EditorTestCase):
         """Starts Gondrel, feeds it a fix and gives (message, clipboard text, lat, lon, exit
         code of what was started)."""
         program = start_gondrel()
-        status = wd.wait_window(child=e2e.VERSION)
+        try:
+            status = wd.wait_window(child=e2e.VERSION, timeout=se.START_SECONDS)
+        except AssertionError as missing:
+            ended = "still runs" if program.running() else f"ended ({program.wait()})"
+            raise AssertionError(
+                f"{missing}; what was started {ended}, saying: {program.stderr()[-800:]!r}"
+            ) from None
         wd.wait_text(status, e2e.STATUS_LINE, e2e.WAITING)
         line, lat, lon = expect.first_fix(expect.read_lines(e2e.sample(RECORDING)), True, START)
         port.replay(e2e.sample(RECORDING), "--from", START, "--until", line)
