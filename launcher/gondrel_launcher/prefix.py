@@ -210,14 +210,17 @@ def _mapped_ports(com_number):
     return sorted(set(_PREMAPPED) | ({com_number} - {None}))
 
 
-def _in_effect(wine, numbers):
-    """Whether Wine opens COM port N of `numbers` as the run's link for it."""
+def _in_effect(wine, numbers, made_since_ns=0):
+    """Whether Wine opens COM port N of `numbers` as the run's link for it, through a link
+    made at `made_since_ns` (time.time_ns()) or later."""
     for number in numbers:
+        link = os.path.join(wine.prefix, "dosdevices", f"com{number}")
         try:
-            target = os.readlink(os.path.join(wine.prefix, "dosdevices", f"com{number}"))
+            target = os.readlink(link)
+            made_ns = os.lstat(link).st_mtime_ns
         except OSError:
             return False
-        if target != serial_link(wine, number):
+        if target != serial_link(wine, number) or made_ns < made_since_ns:
             return False
     return True
 
@@ -239,12 +242,14 @@ def _changes(wine, driver, display, com_number):
     return values, moved or not _in_effect(wine, numbers)
 
 
-def _wait_until_in_effect(wine, numbers, deadline=None):
-    """Wine's services make the links soon after the server starts, but not always before
-    the first program has ended. At the run's `deadline` (None for none)
+def _wait_until_in_effect(wine, numbers, restarted_ns, deadline=None):
+    """Wine's services make the links anew (removing each, then linking it) soon after the
+    server starts, but not always before the first program has ended; a port opened in
+    between is not found. So every link is waited for until it has been made since the
+    restart began (`restarted_ns`). At the run's `deadline` (None for none)
     LauncherError(NO_FIX)."""
     bound = time.monotonic() + _MAPPING_SECONDS
-    while not _in_effect(wine, numbers):
+    while not _in_effect(wine, numbers, restarted_ns):
         if deadline is not None and time.monotonic() >= deadline:
             raise LauncherError(
                 "No position before the time-out: Wine was still mapping the COM ports "
@@ -326,9 +331,10 @@ def _set_up(wine, driver, display, com_number, say, deadline=None):
         winelib.reg_set(wine, key, name, value)
     if values or moved:
         say("Restarting Wine with its new settings (COM ports, graphics driver or display)...")
+        restarted_ns = time.time_ns()
         winelib.stop_server(wine)
         _start(wine)
-        _wait_until_in_effect(wine, _mapped_ports(com_number), deadline)
+        _wait_until_in_effect(wine, _mapped_ports(com_number), restarted_ns, deadline)
     if values or moved or fresh:
         _record_display(wine, display)
 
