@@ -246,16 +246,10 @@ def _wait_until_in_effect(wine, numbers, restarted_ns, deadline=None):
     """Wine's services make the links anew (removing each, then linking it) soon after the
     server starts, but not always before the first program has ended; a port opened in
     between is not found. So every link is waited for until it has been made since the
-    restart began (`restarted_ns`). At the run's `deadline` (None for none)
-    LauncherError(NO_FIX)."""
+    restart began (`restarted_ns`), as wait_for waits, with a bound of its own."""
     bound = time.monotonic() + _MAPPING_SECONDS
-    while not _in_effect(wine, numbers, restarted_ns):
-        if deadline is not None and time.monotonic() >= deadline:
-            raise LauncherError(
-                "No position before the time-out: Wine was still mapping the COM ports "
-                "after its restart.",
-                NO_FIX,
-            )
+
+    def within_bound():
         if time.monotonic() >= bound:
             raise LauncherError(
                 f"Wine did not map the COM ports to Gondrel's serial links within "
@@ -263,7 +257,16 @@ def _wait_until_in_effect(wine, numbers, restarted_ns, deadline=None):
                 "try again.",
                 WINE,
             )
-        time.sleep(_TICK)
+
+    wait_for(
+        lambda: _in_effect(wine, numbers, restarted_ns) or None,
+        None,
+        "No position before the time-out: Wine was still mapping the COM ports after its "
+        "restart.",
+        deadline,
+        within_bound,
+        say=lambda text: None,  # nothing to tell: the restart was said
+    )
 
 
 def _runs_lock(wine, exclusive):
